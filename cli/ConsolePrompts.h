@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Prompts.h"
+
+namespace pld {
+
+// Prompts for a batch run: messages go to standard error, questions take the answer given
+// on the command line, since nobody is there to click.
+class ConsolePrompts : public Prompts {
+public:
+    void SetAnswer(PromptAnswer answer) { m_answer = answer; }
+
+    PromptAnswer Show(std::string_view text, PromptIcon icon, PromptButtons buttons,
+                      std::string_view caption = {}) override;
+    void WarningBeep() override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void PumpOneMessage() override {}
+
+private:
+    PromptAnswer m_answer = PromptAnswer::No;
+};
+
+} // namespace pld

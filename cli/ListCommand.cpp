@@ -1,0 +1,223 @@
+#include "ListCommand.h"
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <type_traits>
+
+#include "app/CAssistantApp.h"
+#include "model/CAppDefList.h"
+#include "model/DefinitionsLayout.h"
+#include "platform/FileSystem.h"
+#include "platform/PathResolver.h"
+#include "platform/Text.h"
+
+namespace pld {
+
+namespace {
+
+constexpr const char* kUsage = "usage: pldadd-cli list --server DIR [--json]\n";
+
+// Windows-1252 0x80 to 0x9F; the five unassigned bytes map to the C1 controls, as the
+// system's own conversion does.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The bytes of the server's files as a JSON string in UTF-8.
+std::string JsonString(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': json += "\\\""; break;
+        case '\\': json += "\\\\"; break;
+        case '\b': json += "\\b"; break;
+        case '\f': json += "\\f"; break;
+        case '\n': json += "\\n"; break;
+        case '\r': json += "\\r"; break;
+        case '\t': json += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                json += "\\u00";
+                json += kHex[byte >> 4];
+                json += kHex[byte & 0xF];
+            } else if (byte >= 0x80 && byte < 0xA0) {
+                AppendUtf8(json, kWindows1252High[byte - 0x80]);
+            } else {
+                AppendUtf8(json, byte);
+            }
+        }
+    }
+    json += '"';
+    return json;
+}
+
+class JsonObject {
+public:
+    explicit JsonObject(std::string& out) : m_out(out) { m_out += '{'; }
+    ~JsonObject() { m_out += '}'; }
+    JsonObject(const JsonObject&) = delete;
+    JsonObject& operator=(const JsonObject&) = delete;
+
+    void Member(std::string_view name, std::string_view value) { Name(name) += JsonString(value); }
+    void Member(std::string_view name, long long value) { Name(name) += std::to_string(value); }
+    template <typename Container>
+    void Array(std::string_view name, const Container& values)
+    {
+        std::string& out = Name(name);
+        out += '[';
+        bool first = true;
+        for (const auto& value : values) {
+            if (!first)
+                out += ", ";
+            first = false;
+            if constexpr (std::is_convertible_v<decltype(value), std::string_view>)
+                out += JsonString(value);
+            else
+                out += std::to_string(value);
+        }
+        out += ']';
+    }
+
+private:
+    std::string& Name(std::string_view name)
+    {
+        if (!m_bFirst)
+            m_out += ", ";
+        m_bFirst = false;
+        m_out += JsonString(name);
+        m_out += ": ";
+        return m_out;
+    }
+
+    std::string& m_out;
+    bool m_bFirst = true;
+};
+
+std::string DefinitionJson(const CAppDef& d)
+{
+    std::string json;
+    {
+        JsonObject o(json);
+        o.Member("m_bGenericCriteria", d.m_bGenericCriteria);
+        o.Member("m_bUseVersionBlock", d.m_bUseVersionBlock);
+        o.Member("m_strType", d.m_strType);
+        o.Member("m_nPlatform", d.m_nPlatform);
+        o.Member("m_strName", d.m_strName);
+        o.Member("m_strCode", d.m_strCode);
+        o.Member("m_nReminderInitial", d.m_nReminderInitial);
+        o.Member("m_nReminderSubsequent", d.m_nReminderSubsequent);
+        o.Member("m_nReminderReset", d.m_nReminderReset);
+        o.Member("m_strEarlyDetection", d.m_strEarlyDetection);
+        o.Member("m_strMonitorMode", d.m_strMonitorMode);
+        o.Member("m_strQueuing", d.m_strQueuing);
+        o.Member("m_strMailUnavailable", d.m_strMailUnavailable);
+        o.Member("m_strMailUnauthorized", d.m_strMailUnauthorized);
+        o.Member("m_strMailLimit", d.m_strMailLimit);
+        o.Member("m_strTimesAllowed", d.m_strTimesAllowed);
+        o.Array("m_astrComponents", d.m_astrComponents);
+        o.Member("m_strDrives", d.m_strDrives);
+        o.Member("m_strPath", d.m_strPath);
+        o.Member("m_strFileName", d.m_strFileName);
+        o.Member("m_strSizeOp", d.m_strSizeOp);
+        o.Member("m_strSizeLow", d.m_strSizeLow);
+        o.Member("m_strSizeHigh", d.m_strSizeHigh);
+        o.Member("m_strDateOp", d.m_strDateOp);
+        o.Member("m_strDateLow", d.m_strDateLow);
+        o.Member("m_strDateLowSecs", d.m_strDateLowSecs);
+        o.Member("m_strDateHigh", d.m_strDateHigh);
+        o.Member("m_strDateHighSecs", d.m_strDateHighSecs);
+        o.Member("m_strWindowTitle", d.m_strWindowTitle);
+        o.Member("m_nTitlePosition", d.m_nTitlePosition);
+        o.Member("m_strWindowClass", d.m_strWindowClass);
+        o.Member("m_strVerProduct", d.m_strVerProduct);
+        o.Member("m_strVerCompany", d.m_strVerCompany);
+        o.Member("m_strVerVersion", d.m_strVerVersion);
+        o.Member("m_strVerLanguage", d.m_strVerLanguage);
+        o.Member("m_strVerLangCode", d.m_strVerLangCode);
+        o.Member("m_strCostPerTime", d.m_strCostPerTime);
+        o.Member("m_strCostPerAccess", d.m_strCostPerAccess);
+        o.Member("m_strCostUnit", d.m_strCostUnit);
+        o.Member("m_bSelected", d.m_bSelected);
+        o.Member("m_bVisible", d.m_bVisible);
+        o.Member("m_nCacheIndex", d.m_nCacheIndex);
+        o.Array("m_astrLicenseServers", d.m_astrLicenseServers);
+        o.Array("m_anLicenseCounts", d.m_anLicenseCounts);
+        o.Member("m_strEnterpriseId", d.m_strEnterpriseId);
+    }
+    return json;
+}
+
+std::optional<FileStatus> StatusOf(Platform& platform, std::string_view path)
+{
+    return platform.files.Status(platform.paths.Resolve(path));
+}
+
+} // namespace
+
+int RunListCommand(CAssistantApp& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::string server;
+    bool json = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            json = true;
+        } else if (args[i] == "--server" && i + 1 < args.size()) {
+            server = args[++i];
+        } else {
+            err << "pldadd-cli list: unexpected argument '" << args[i] << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    if (server.empty()) {
+        err << "pldadd-cli list: no server given\n" << kUsage;
+        return 2;
+    }
+
+    Platform& platform = app.GetPlatform();
+    const std::string serverIni = server + "\\" + std::string(kServerIniName);
+    if (const auto status = StatusOf(platform, server); !status || !status->isDirectory) {
+        err << "pldadd-cli list: cannot read the server " << server << ": no such directory\n";
+        return 1;
+    }
+    if (const auto status = StatusOf(platform, serverIni); !status || status->isDirectory) {
+        err << "pldadd-cli list: " << server << " is not a metering server: it has no " << kServerIniName << "\n";
+        return 1;
+    }
+
+    CAppDefList definitions(platform, app.m_DateFormat);
+    definitions.Load(serverIni, CAppDefList::kExistingServer, false);
+
+    if (json) {
+        out << "[";
+        for (int i = 1; i <= definitions.GetCount(); ++i)
+            out << (i > 1 ? ",\n  " : "\n  ") << DefinitionJson(*definitions.GetAt(i));
+        out << (definitions.GetCount() > 0 ? "\n]\n" : "]\n");
+    } else {
+        for (int i = 1; i <= definitions.GetCount(); ++i) {
+            const CAppDef& d = *definitions.GetAt(i);
+            out << i << '\t' << d.m_strType << '\t' << d.m_strName << '\t' << d.m_strCode << '\n';
+        }
+    }
+    return out ? 0 : 1;
+}
+
+} // namespace pld

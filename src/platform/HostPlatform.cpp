@@ -1,0 +1,17 @@
+#include "platform/HostPlatform.h"
+
+#include "platform/NetworkMounts.h"
+
+namespace pld {
+
+HostPlatform::HostPlatform(Prompts& prompts)
+    : m_drives(DriveTable::FromEnvironment()),
+      m_paths(m_drives, m_files, ReadNetworkMounts(m_files)),
+      m_serverFiles(m_paths, m_files),
+      m_profileFiles(m_files),
+      m_profile(m_profileFiles, m_paths),
+      m_platform{m_files, m_paths, m_serverFiles, m_profile, prompts, m_clock, m_random}
+{
+}
+
+} // namespace pld

@@ -1,0 +1,583 @@
+#include "platform/IniDocument.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <utility>
+
+namespace pld {
+
+namespace {
+
+// The blanks of the profile loader: tab, LF, VT, FF, CR, ^Z (DOS end of file) and space.
+constexpr bool IsBlank(char c)
+{
+    return (c >= 0x09 && c <= 0x0d) || c == 0x1a || c == ' ';
+}
+
+std::string_view TrimLeft(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view TrimRight(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+// Text a written name or value may not hold: it would end the line (or the C string).
+bool Writable(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+
+// Windows-1252 bytes 0x80-0x9F as Unicode; the five bytes without a character map to the
+// C1 control of the same number, as Windows' own conversion does.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence (surrogate code points allowed, so that UTF-16 text with a
+// lone surrogate survives the round trip); nothing for an invalid sequence, one byte used.
+std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || pos + length > text.size()) {
+        ++pos;
+        return length == 1 ? std::optional<char32_t>(lead) : std::nullopt;
+    }
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            ++pos;
+            return std::nullopt;
+        }
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
+    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[length] || cp > 0x10FFFF) {
+        ++pos;
+        return std::nullopt;
+    }
+    pos += length;
+    return cp;
+}
+
+char ToCp1252(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<char>(cp);
+    for (std::size_t i = 0; i < kCp1252High.size(); ++i)
+        if (kCp1252High[i] == cp)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+std::string Utf8ToCp1252(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto cp = NextUtf8(text, pos);
+        if (!cp)
+            out += '?';
+        else if (*cp > 0xFFFF)
+            out += "??"; // two UTF-16 units, neither of them a character of the code page
+        else
+            out += ToCp1252(*cp);
+    }
+    return out;
+}
+
+std::string Cp1252ToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte);
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    const std::size_t count = bytes.size() / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(++i) - 0xDC00);
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian)
+{
+    std::string out;
+    out.reserve(text.size() * 2 + 2);
+    const auto put = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    put(0xFEFF);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = NextUtf8(text, pos).value_or(0xFFFD);
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+} // namespace
+
+std::size_t IniDocument::NameHash::operator()(std::string_view name) const noexcept
+{
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+    return hash;
+}
+
+bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    return SameName(a, b);
+}
+
+IniDocument::IniDocument()
+{
+    m_sections.emplace_back();
+    IndexSections();
+}
+
+IniDocument::Line IniDocument::ClassifyLine(std::string raw, LineEnd end)
+{
+    Line line;
+    line.raw = std::move(raw);
+    line.end = end;
+    const std::string_view text = line.raw;
+    const std::string_view trimmed = Trim(text);
+    if (trimmed.empty())
+        return line;
+    const auto offset = [&](std::string_view part) { return static_cast<std::uint32_t>(part.data() - text.data()); };
+    const auto size = [](std::string_view part) { return static_cast<std::uint32_t>(part.size()); };
+    if (trimmed.front() == '[') {
+        const auto close = trimmed.rfind(']');
+        if (close != std::string_view::npos) {
+            const std::string_view name = Trim(trimmed.substr(1, close - 1));
+            line.kind = LineKind::Header;
+            line.nameBegin = offset(name);
+            line.nameSize = size(name);
+            return line;
+        }
+    }
+    line.kind = LineKind::Entry;
+    const auto equals = trimmed.find('=');
+    const std::string_view name = equals == std::string_view::npos ? trimmed : TrimRight(trimmed.substr(0, equals));
+    line.nameBegin = offset(name);
+    line.nameSize = size(name);
+    if (equals != std::string_view::npos) {
+        const std::string_view value = TrimLeft(trimmed.substr(equals + 1));
+        line.hasValue = true;
+        line.valueBegin = offset(value);
+        line.valueSize = size(value);
+    }
+    return line;
+}
+
+IniDocument IniDocument::Parse(std::string_view bytes)
+{
+    IniDocument document;
+    std::string transcoded;
+    if (bytes.starts_with(kUtf8Bom)) {
+        document.m_encoding = Encoding::Utf8;
+        bytes.remove_prefix(kUtf8Bom.size());
+    } else if (bytes.size() % 2 == 0 && (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))) {
+        const bool bigEndian = bytes[0] == '\xFE';
+        document.m_encoding = bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
+        transcoded = Utf16ToUtf8(bytes.substr(2), bigEndian);
+        bytes = transcoded;
+    }
+
+    Section* section = &document.m_sections.front();
+    section->lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    bool previousNameEmpty = false; // the last entry kept in this section had an empty name
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t stop = bytes.find_first_of("\r\n", pos);
+        std::string_view content = bytes.substr(pos, stop == std::string_view::npos ? std::string_view::npos : stop - pos);
+        LineEnd end = LineEnd::None;
+        pos += content.size();
+        if (pos < bytes.size()) {
+            if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') {
+                end = LineEnd::CrLf;
+                pos += 2;
+            } else {
+                end = bytes[pos] == '\r' ? LineEnd::Cr : LineEnd::Lf;
+                ++pos;
+            }
+        }
+        Line line = ClassifyLine(std::string(content), end);
+        if (line.kind == LineKind::Header) {
+            section = &document.m_sections.emplace_back();
+            section->hasHeader = true;
+            previousNameEmpty = false;
+        } else if (line.kind == LineKind::Entry) {
+            if (line.nameSize == 0 && previousNameEmpty)
+                line.kind = LineKind::Hidden;
+            previousNameEmpty = line.nameSize == 0;
+        }
+        section->lines.push_back(std::move(line));
+    }
+    for (Section& each : document.m_sections)
+        document.IndexKeys(each);
+    document.IndexSections();
+    return document;
+}
+
+std::string IniDocument::Serialize() const
+{
+    std::size_t total = 3;
+    for (const Section& section : m_sections)
+        for (const Line& line : section.lines)
+            total += line.raw.size() + 2;
+    std::string out;
+    out.reserve(total);
+    if (m_encoding == Encoding::Utf8)
+        out += kUtf8Bom;
+    bool open = false; // the previous line has no line end
+    for (const Section& section : m_sections) {
+        for (const Line& line : section.lines) {
+            if (open)
+                out += "\r\n";
+            // A bare CR before an empty LF line would read back as one CR LF.
+            const bool mergesWithCr = line.raw.empty() && line.end == LineEnd::Lf && !out.empty() && out.back() == '\r';
+            out += line.raw;
+            switch (line.end) {
+            case LineEnd::None: break;
+            case LineEnd::Cr: out += '\r'; break;
+            case LineEnd::Lf: out += mergesWithCr ? "\r\n" : "\n"; break;
+            case LineEnd::CrLf: out += "\r\n"; break;
+            }
+            open = line.end == LineEnd::None;
+        }
+    }
+    if (m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be)
+        return Utf8ToUtf16(out, m_encoding == Encoding::Utf16Be);
+    return out;
+}
+
+std::string IniDocument::Decode(std::string_view text) const
+{
+    return m_encoding == Encoding::Ansi ? std::string(text) : Utf8ToCp1252(text);
+}
+
+std::string IniDocument::Encode(std::string_view text) const
+{
+    return m_encoding == Encoding::Ansi ? std::string(text) : Cp1252ToUtf8(text);
+}
+
+std::string IniDocument::SectionName(const Section& section) const
+{
+    return section.hasHeader ? Decode(section.lines.front().Name()) : std::string();
+}
+
+void IniDocument::IndexKeys(Section& section) const
+{
+    section.keys.clear();
+    for (std::size_t i = 0; i < section.lines.size(); ++i)
+        if (section.lines[i].kind == LineKind::Entry)
+            section.keys.emplace(Decode(section.lines[i].Name()), static_cast<std::uint32_t>(i));
+}
+
+void IniDocument::IndexSections()
+{
+    m_sectionIndex.clear();
+    for (std::size_t i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.emplace(SectionName(m_sections[i]), static_cast<std::uint32_t>(i));
+}
+
+const IniDocument::Section* IniDocument::FindSection(std::string_view name) const
+{
+    const auto it = m_sectionIndex.find(Trim(name));
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
+}
+
+IniDocument::Section* IniDocument::FindSection(std::string_view name)
+{
+    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+}
+
+const IniDocument::Line* IniDocument::FindKey(const Section& section, std::string_view key) const
+{
+    const auto it = section.keys.find(Trim(key));
+    return it == section.keys.end() ? nullptr : &section.lines[it->second];
+}
+
+std::optional<std::string> IniDocument::FindValue(std::string_view section, std::string_view key) const
+{
+    const Section* found = FindSection(section);
+    const Line* line = found ? FindKey(*found, key) : nullptr;
+    if (!line || !line->hasValue)
+        return std::nullopt;
+    return Decode(line->Value());
+}
+
+bool IniDocument::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
+
+std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
+{
+    std::vector<std::string> names;
+    if (const Section* found = FindSection(section))
+        for (const Line& line : found->lines)
+            if (line.kind == LineKind::Entry && line.hasValue && !line.IsComment())
+                names.push_back(Decode(line.Name()));
+    return names;
+}
+
+std::vector<std::string> IniDocument::SectionEntries(std::string_view section) const
+{
+    std::vector<std::string> entries;
+    if (const Section* found = FindSection(section)) {
+        entries.reserve(found->keys.size());
+        for (const Line& line : found->lines) {
+            if (line.kind != LineKind::Entry || line.IsComment())
+                continue;
+            std::string entry = Decode(line.Name());
+            if (line.hasValue) {
+                entry += '=';
+                entry += Decode(line.Value());
+            }
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+std::vector<std::string> IniDocument::SectionNames() const
+{
+    std::vector<std::string> names;
+    for (const Section& section : m_sections)
+        if (section.hasHeader && section.lines.front().nameSize > 0)
+            names.push_back(SectionName(section));
+    return names;
+}
+
+std::size_t IniDocument::InsertionPoint(const Section& section)
+{
+    for (std::size_t i = section.lines.size(); i > 0; --i)
+        if (section.lines[i - 1].kind != LineKind::Blank)
+            return i;
+    return 0;
+}
+
+std::size_t IniDocument::TrailerStart(const Section& section)
+{
+    std::size_t i = section.lines.size();
+    const std::size_t first = section.hasHeader ? 1 : 0;
+    while (i > first && (section.lines[i - 1].kind == LineKind::Blank || section.lines[i - 1].IsComment()))
+        --i;
+    return i;
+}
+
+// The line "key=value" as written, or nothing when it would not read back as that key.
+std::optional<IniDocument::Line> IniDocument::RenderEntry(std::string_view key, std::string_view value) const
+{
+    if (!Writable(key) || !Writable(value))
+        return std::nullopt;
+    key = Trim(key);
+    value = TrimLeft(value);
+    std::string text;
+    text.reserve(key.size() + value.size() + 1);
+    text.append(key).append(1, '=').append(value);
+    Line line = ClassifyLine(Encode(text), LineEnd::CrLf);
+    if (line.kind != LineKind::Entry || !line.hasValue || Decode(line.Name()) != key || Decode(line.Value()) != TrimRight(value))
+        return std::nullopt;
+    return line;
+}
+
+IniDocument::Section& IniDocument::AppendSection(std::string_view name)
+{
+    Section& section = m_sections.emplace_back();
+    section.hasHeader = true;
+    section.lines.push_back(ClassifyLine(Encode("[" + std::string(name) + "]"), LineEnd::CrLf));
+    m_sectionIndex.emplace(std::string(name), static_cast<std::uint32_t>(m_sections.size() - 1));
+    return section;
+}
+
+IniDocument::Change IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!Writable(section))
+        return Change::Refused;
+    std::optional<Line> rendered = RenderEntry(key, value);
+    if (!rendered)
+        return Change::Refused;
+    Section* found = FindSection(section);
+    if (!found) {
+        Section& created = AppendSection(Trim(section));
+        created.lines.push_back(std::move(*rendered));
+        IndexKeys(created);
+        return Change::Changed;
+    }
+    const auto it = found->keys.find(Trim(key));
+    if (it == found->keys.end()) {
+        const std::size_t at = InsertionPoint(*found);
+        found->lines.insert(found->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(*rendered));
+        if (at + 1 == found->lines.size())
+            found->keys.emplace(std::string(Trim(key)), static_cast<std::uint32_t>(at));
+        else
+            IndexKeys(*found);
+        return Change::Changed;
+    }
+    Line& line = found->lines[it->second];
+    value = TrimLeft(value);
+    if (line.hasValue && Decode(line.Value()) == value)
+        return Change::Unchanged; // Windows compares the stored value and does not rewrite
+    // The file's spelling of the name, then the new value.
+    std::string raw(line.Name());
+    raw += '=';
+    raw += Encode(value);
+    if (raw == line.raw)
+        return Change::Unchanged;
+    Line replaced = ClassifyLine(std::move(raw), line.end);
+    if (replaced.kind != LineKind::Entry || !replaced.hasValue || replaced.Name() != line.Name()
+        || Decode(replaced.Value()) != TrimRight(value))
+        return Change::Refused;
+    line = std::move(replaced);
+    return Change::Changed;
+}
+
+IniDocument::Change IniDocument::DeleteKey(std::string_view section, std::string_view key)
+{
+    // Windows looks for the key in every section of that name, first to last.
+    section = Trim(section);
+    for (Section& each : m_sections) {
+        if (SameName(SectionName(each), section)) {
+            const auto it = each.keys.find(Trim(key));
+            if (it != each.keys.end()) {
+                each.lines.erase(each.lines.begin() + it->second);
+                IndexKeys(each);
+                return Change::Changed;
+            }
+        }
+    }
+    return Change::Unchanged;
+}
+
+IniDocument::Change IniDocument::DeleteSection(std::string_view section)
+{
+    Section* found = FindSection(section);
+    if (!found)
+        return Change::Unchanged;
+    const std::size_t trailer = TrailerStart(*found);
+    if (found == &m_sections.front()) {
+        if (trailer == 0)
+            return Change::Unchanged;
+        found->lines.erase(found->lines.begin(), found->lines.begin() + static_cast<std::ptrdiff_t>(trailer));
+        IndexKeys(*found);
+        return Change::Changed;
+    }
+    Section& previous = *(found - 1);
+    std::move(found->lines.begin() + static_cast<std::ptrdiff_t>(trailer), found->lines.end(), std::back_inserter(previous.lines));
+    if (trailer < found->lines.size())
+        IndexKeys(previous);
+    m_sections.erase(m_sections.begin() + (found - m_sections.data()));
+    IndexSections();
+    return Change::Changed;
+}
+
+IniDocument::Change IniDocument::ReplaceSection(std::string_view section, std::span<const std::string> entries)
+{
+    if (!Writable(section))
+        return Change::Refused;
+    std::vector<Line> body;
+    body.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos)
+            continue; // Windows drops entries without '='
+        std::optional<Line> line = RenderEntry(std::string_view(entry).substr(0, equals), std::string_view(entry).substr(equals + 1));
+        if (!line)
+            return Change::Refused;
+        body.push_back(std::move(*line));
+    }
+    Section* first = FindSection(section);
+    if (!first) {
+        if (body.empty())
+            return Change::Unchanged;
+        Section& created = AppendSection(Trim(section));
+        std::move(body.begin(), body.end(), std::back_inserter(created.lines));
+        IndexKeys(created);
+        return Change::Changed;
+    }
+    const auto same = [](const Line& a, const Line& b) { return a.raw == b.raw && a.end == b.end; };
+    bool changed = false;
+    section = Trim(section);
+    // Windows empties every section of that name and then fills the first one.
+    for (Section& each : m_sections) {
+        if (!SameName(SectionName(each), section))
+            continue;
+        const auto begin = each.lines.begin() + (each.hasHeader ? 1 : 0);
+        const auto end = each.lines.begin() + static_cast<std::ptrdiff_t>(TrailerStart(each));
+        if (&each == first) {
+            if (std::equal(begin, end, body.begin(), body.end(), same))
+                continue;
+            const auto at = each.lines.erase(begin, end);
+            each.lines.insert(at, std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+        } else if (begin != end) {
+            each.lines.erase(begin, end);
+        } else {
+            continue;
+        }
+        IndexKeys(each);
+        changed = true;
+    }
+    return changed ? Change::Changed : Change::Unchanged;
+}
+
+} // namespace pld

@@ -1,0 +1,163 @@
+#include "platform/PathResolver.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+
+#include <system_error>
+#include <utility>
+
+namespace pld {
+
+namespace {
+
+// Nothing can be read or created below a character device, whoever runs the program. The
+// device itself must never come out: as root, replacing a file there would replace it.
+const std::filesystem::path kUnreachableRoot = "/dev/null/unreachable";
+
+// Applies "." and ".." in place; returns how many ".." went above the first component.
+std::size_t ApplyDotComponents(std::vector<std::string_view>& components)
+{
+    std::vector<std::string_view> kept;
+    std::size_t above = 0;
+    for (std::string_view component : components) {
+        if (component == ".")
+            continue;
+        if (component == "..") {
+            if (kept.empty())
+                ++above;
+            else
+                kept.pop_back();
+            continue;
+        }
+        kept.push_back(component);
+    }
+    components = std::move(kept);
+    return above;
+}
+
+// Keeps the names of the text for messages; dot components are dropped so that no lexical
+// step can climb out of the unreachable root.
+std::filesystem::path UnreachablePath(const std::vector<std::string_view>& components)
+{
+    std::filesystem::path path = kUnreachableRoot;
+    for (std::string_view component : components) {
+        if (component != "." && component != "..")
+            path /= component;
+    }
+    return path;
+}
+
+} // namespace
+
+PathResolver::PathResolver(const DriveTable& drives, FileSystem& fileSystem, std::vector<NetworkMount> mounts)
+    : m_drives(drives), m_fileSystem(fileSystem)
+{
+    const auto addRoot = [this](std::string_view networkName, const std::filesystem::path& hostDirectory) {
+        NetworkRoot root;
+        for (std::string_view component : SplitPathComponents(networkName))
+            root.components.emplace_back(component);
+        root.hostDirectory = hostDirectory;
+        m_networkRoots.push_back(std::move(root));
+    };
+    // Drives first: on names of equal length the table the user configured wins over a mount.
+    for (const std::optional<DriveMapping>& drive : m_drives.Drives()) {
+        if (drive && !drive->networkName.empty())
+            addRoot(drive->networkName, drive->hostDirectory);
+    }
+    for (const NetworkMount& mount : mounts)
+        addRoot(mount.networkName, mount.mountPoint);
+}
+
+std::filesystem::path PathResolver::Resolve(std::string_view text) const
+{
+    if (StartsWithNetworkName(text)) {
+        std::vector<std::string_view> components = SplitPathComponents(text);
+        if (components.size() < 2)
+            return UnreachablePath(components);
+        std::vector<std::string_view> belowShare(components.begin() + 2, components.end());
+        ApplyDotComponents(belowShare);
+        components.resize(2);
+        components.insert(components.end(), belowShare.begin(), belowShare.end());
+        const NetworkRoot* root = FindNetworkRoot(components);
+        if (root == nullptr)
+            return UnreachablePath(components);
+        return MatchExisting(root->hostDirectory, {components.begin() + static_cast<std::ptrdiff_t>(root->components.size()),
+                                                   components.end()});
+    }
+
+    if (StartsWithDrive(text)) {
+        // "F:NAME" and "F:\NAME" both start at the drive's directory.
+        std::vector<std::string_view> components = SplitPathComponents(text.substr(2));
+        ApplyDotComponents(components);
+        const DriveMapping* drive = m_drives.Find(text[0]);
+        if (drive == nullptr) {
+            components.insert(components.begin(), text.substr(0, 2));
+            return UnreachablePath(components);
+        }
+        return MatchExisting(drive->hostDirectory, components);
+    }
+
+    std::vector<std::string_view> components = SplitPathComponents(text);
+    const std::size_t above = ApplyDotComponents(components);
+    if (!text.empty() && IsPathSeparator(text[0]))
+        return MatchExisting("/", components);
+
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::current_path(error);
+    if (error)
+        return UnreachablePath(components);
+    for (std::size_t i = 0; i < above; ++i)
+        base = base.parent_path();
+    return MatchExisting(std::move(base), components);
+}
+
+const PathResolver::NetworkRoot* PathResolver::FindNetworkRoot(const std::vector<std::string_view>& components) const
+{
+    const NetworkRoot* best = nullptr;
+    for (const NetworkRoot& root : m_networkRoots) {
+        if (root.components.size() > components.size() ||
+            (best != nullptr && root.components.size() <= best->components.size()))
+            continue;
+        bool matches = true;
+        for (std::size_t i = 0; i < root.components.size() && matches; ++i)
+            matches = EqualsIgnoreCase(root.components[i], components[i]);
+        if (matches)
+            best = &root;
+    }
+    return best;
+}
+
+std::optional<std::string> PathResolver::FindEntry(const std::filesystem::path& directory, std::string_view name) const
+{
+    // Most paths are spelled as they are stored: one status call spares the listing.
+    std::string exact(name);
+    if (m_fileSystem.Status(directory / exact))
+        return exact;
+    const std::optional<std::vector<DirectoryEntry>> entries = m_fileSystem.ListDirectory(directory);
+    if (!entries)
+        return std::nullopt;
+    const std::string* best = nullptr;
+    for (const DirectoryEntry& entry : *entries) {
+        if (entry.name == exact)
+            return exact;
+        if (EqualsIgnoreCase(entry.name, exact) && (best == nullptr || entry.name < *best))
+            best = &entry.name;
+    }
+    return best != nullptr ? std::optional<std::string>(*best) : std::nullopt;
+}
+
+std::filesystem::path PathResolver::MatchExisting(std::filesystem::path directory,
+                                                  const std::vector<std::string_view>& components) const
+{
+    bool existing = true;
+    for (std::string_view component : components) {
+        std::optional<std::string> entry;
+        if (existing)
+            entry = FindEntry(directory, component);
+        existing = entry.has_value();
+        directory /= existing ? std::string_view(*entry) : component;
+    }
+    return directory;
+}
+
+} // namespace pld

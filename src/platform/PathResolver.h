@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/DriveTable.h"
+#include "platform/FileSystem.h"
+#include "platform/NetworkMounts.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pld {
+
+// Turns the text form of a path that the user gave and the files store (F:\PLD, F:PLD.INI,
+// \\SERVER\SHARE\PLD, /srv/pld, a relative path) into a host path.
+//
+// "\" and "/" both separate. Drive letters come from the drive table; a network name goes
+// through the drive whose network name it starts with, else through a mounted share (the
+// longest matching name wins). "." and ".." are applied to the text and never leave a drive,
+// a share or "/"; a relative text is taken from the current directory and may go above it.
+// The program upper-cases paths as Windows does while the server folders come from
+// case-insensitive file systems, so each component takes the name of an existing entry: the
+// exact name when there is one, else the first in name order that differs only in ASCII case.
+// A component that does not exist, and everything after it, keeps the case it was given, so
+// that a new file is created as named.
+//
+// A drive or network name that the table and the mounts do not know gives a path below
+// /dev/null/unreachable, which can be neither read nor created, and so never names a host file.
+class PathResolver {
+public:
+    // Keeps a copy of the drive table: later changes to the table are not seen.
+    PathResolver(const DriveTable& drives, FileSystem& fileSystem, std::vector<NetworkMount> mounts = {});
+
+    std::filesystem::path Resolve(std::string_view text) const;
+
+private:
+    struct NetworkRoot {
+        std::vector<std::string> components; // server, share, folders below the share
+        std::filesystem::path hostDirectory;
+    };
+
+    // The root whose network name is the longest prefix of these components, or null.
+    const NetworkRoot* FindNetworkRoot(const std::vector<std::string_view>& components) const;
+    std::optional<std::string> FindEntry(const std::filesystem::path& directory, std::string_view name) const;
+    std::filesystem::path MatchExisting(std::filesystem::path directory,
+                                        const std::vector<std::string_view>& components) const;
+
+    DriveTable m_drives;
+    FileSystem& m_fileSystem;
+    std::vector<NetworkRoot> m_networkRoots;
+};
+
+// The 8.3 short form of a path. Linux has no short names, so there is never one: where the
+// program keeps "the short form when the system gives one", the path itself stands in.
+inline std::string ShortPathName(std::string_view /*path*/)
+{
+    return {};
+}
+
+} // namespace pld

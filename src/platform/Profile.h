@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pld {
+
+class PathResolver;
+class ProfileFiles;
+
+// The profile (INI) functions as the program calls them: files named in the Windows form
+// the user gave or the servers store (F:\PLD\SYSTEM\PLD.INI, \\SERVER\SHARE\..., or a
+// host path), values read into the usual 256-byte buffer with an empty default, whole
+// sections into the 32,764-byte one.
+class Profile {
+public:
+    static constexpr size_t kValueBufferSize = 256;
+    static constexpr size_t kSectionBufferSize = 32764;
+
+    Profile(ProfileFiles& files, const PathResolver& paths);
+
+    // The value, at most size-1 characters; "" when the key or the file is missing.
+    std::string GetString(std::string_view file, std::string_view section, std::string_view key,
+                          size_t size = kValueBufferSize);
+    int GetInt(std::string_view file, std::string_view section, std::string_view key, int defaultValue);
+    // The "key=value" entries of a section as the section read gives them.
+    std::vector<std::string> GetSection(std::string_view file, std::string_view section,
+                                        size_t size = kSectionBufferSize);
+    std::vector<std::string> GetSectionNames(std::string_view file, size_t size = kSectionBufferSize);
+
+    // Writes report success; callers that do not care may ignore it.
+    bool WriteString(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+    bool DeleteKey(std::string_view file, std::string_view section, std::string_view key);
+    bool DeleteSection(std::string_view file, std::string_view section);
+    // Replaces the whole section with these "key=value" entries.
+    bool WriteSection(std::string_view file, std::string_view section, const std::vector<std::string>& entries);
+
+    ProfileFiles& Files() { return m_files; }
+
+private:
+    ProfileFiles& m_files;
+    const PathResolver& m_paths;
+};
+
+} // namespace pld

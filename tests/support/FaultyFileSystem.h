@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pld::test {
+
+// A FileSystem over another one that counts every call and fails chosen calls on purpose:
+// the next N calls of an operation, or every call of an operation on a path containing a
+// given text. A failed call does nothing and reports failure as the real one would
+// (nothing, false); the inner file system is not called then.
+class FaultyFileSystem : public FileSystem {
+public:
+    enum class Op { Status, ReadFile, ReplaceFile, AppendToFile, RemoveFile, CreateDirectory, ListDirectory };
+    static constexpr std::size_t kOpCount = 7;
+
+    explicit FaultyFileSystem(FileSystem& inner) : m_inner(inner) {}
+
+    // The next `count` calls of `op` fail.
+    void FailNext(Op op, int count = 1) { m_failNext[Index(op)] = count; }
+    // Every call of `op` on a path containing `part` fails until ClearFailures.
+    void FailPath(Op op, std::string part) { m_failPaths.push_back({op, std::move(part)}); }
+    void ClearFailures();
+
+    // Calls of `op` so far, failed ones included.
+    int Calls(Op op) const { return m_calls[Index(op)]; }
+    void ResetCounts() { m_calls.fill(0); }
+
+    std::optional<FileStatus> Status(const std::filesystem::path& path) override;
+    std::optional<std::string> ReadFile(const std::filesystem::path& path) override;
+    bool ReplaceFile(const std::filesystem::path& path, std::string_view data) override;
+    bool AppendToFile(const std::filesystem::path& path, std::string_view data) override;
+    bool RemoveFile(const std::filesystem::path& path) override;
+    bool CreateDirectory(const std::filesystem::path& path) override;
+    std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::filesystem::path& path) override;
+
+private:
+    struct PathFailure {
+        Op op;
+        std::string part;
+    };
+    static std::size_t Index(Op op) { return static_cast<std::size_t>(op); }
+    // Counts the call and tells whether it is to fail.
+    bool Fails(Op op, const std::filesystem::path& path);
+
+    FileSystem& m_inner;
+    std::array<int, kOpCount> m_calls{};
+    std::array<int, kOpCount> m_failNext{};
+    std::vector<PathFailure> m_failPaths;
+};
+
+} // namespace pld::test

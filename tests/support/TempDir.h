@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pld::test {
+
+// A fresh folder for one test, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string operator/(std::string_view relative) const { return (m_path / relative).string(); }
+
+    // Writes a file below the folder (creating folders on the way) with exactly these bytes.
+    std::filesystem::path Write(std::string_view relative, std::string_view bytes) const;
+    std::string Read(std::string_view relative) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace pld::test

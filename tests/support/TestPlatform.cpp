@@ -1,0 +1,16 @@
+#include "support/TestPlatform.h"
+
+namespace pld::test {
+
+TestPlatform::TestPlatform(DriveTable drives)
+    : m_files(m_host),
+      m_drives(std::move(drives)),
+      m_paths(m_drives, m_files),
+      m_serverFiles(m_paths, m_files),
+      m_profileFiles(m_files),
+      m_profile(m_profileFiles, m_paths),
+      m_platform{m_files, m_paths, m_serverFiles, m_profile, m_prompts, m_clock, m_random}
+{
+}
+
+} // namespace pld::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/DriveTable.h"
+#include "platform/FileSystem.h"
+#include "platform/PathResolver.h"
+#include "platform/Platform.h"
+#include "platform/Profile.h"
+#include "platform/ProfileFiles.h"
+#include "platform/ServerFiles.h"
+#include "support/FakeClock.h"
+#include "support/FaultyFileSystem.h"
+#include "support/RecordingPrompts.h"
+
+namespace pld::test {
+
+// The platform as a test sees it: the real file system behind a layer that can fail on
+// purpose, a drive table of the test's choosing, recorded prompts, a clock that stands
+// still and a seeded random source.
+class TestPlatform {
+public:
+    explicit TestPlatform(DriveTable drives = {});
+    TestPlatform(const TestPlatform&) = delete;
+    TestPlatform& operator=(const TestPlatform&) = delete;
+
+    Platform& Get() { return m_platform; }
+
+    FaultyFileSystem& Files() { return m_files; }
+    ProfileFiles& ProfileEngine() { return m_profileFiles; }
+    Profile& Ini() { return m_profile; }
+    RecordingPrompts& Prompts() { return m_prompts; }
+    FakeClock& Clock() { return m_clock; }
+    RandomSource& Random() { return m_random; }
+    const PathResolver& Paths() const { return m_paths; }
+
+private:
+    HostFileSystem m_host;
+    FaultyFileSystem m_files;
+    DriveTable m_drives;
+    PathResolver m_paths;
+    ServerFiles m_serverFiles;
+    ProfileFiles m_profileFiles;
+    Profile m_profile;
+    RecordingPrompts m_prompts;
+    FakeClock m_clock;
+    RandomSource m_random;
+    Platform m_platform;
+};
+
+} // namespace pld::test
