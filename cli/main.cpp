@@ -1,1 +1,62 @@
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ConsolePrompts.h"
+#include "IniCommand.h"
+#include "ListCommand.h"
+#include "app/CAssistantApp.h"
+#include "platform/HostPlatform.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: pldadd-cli COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  ini       read or write a server's INI files as the assistant does (pldadd-cli ini --help)\n"
+    "  list      list the definitions of a server (pldadd-cli list --help)\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (the message says why), 2 wrong arguments.\n";
+
+bool AsksForHelp(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> all(argv + 1, argv + argc);
+    if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
+        std::cout << kUsage;
+        return all.empty() ? 2 : 0;
+    }
+    const std::string command = all[0];
+    const std::vector<std::string> args(all.begin() + 1, all.end());
+
+    pld::ConsolePrompts prompts;
+    pld::HostPlatform host(prompts);
+
+    if (command == "ini") {
+        if (AsksForHelp(args)) {
+            std::cout << pld::kIniUsage;
+            return 0;
+        }
+        return pld::RunIniCommand(host.Get(), args, std::cout, std::cerr);
+    }
+    if (command == "list") {
+        // The assistant's own start-up, without the wizard's command line.
+        pld::CAssistantApp app(host.Get());
+        if (!app.Startup(pld::ProcessContext::FromHost(1, argv)))
+            return 1;
+        return pld::RunListCommand(app, args, std::cout, std::cerr);
+    }
+    std::cerr << "pldadd-cli: unknown command " << command << "\n" << kUsage;
+    return 2;
+}

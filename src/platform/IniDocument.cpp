@@ -249,10 +249,12 @@ IniDocument IniDocument::Parse(std::string_view bytes)
     bool previousNameEmpty = false; // the last entry kept in this section had an empty name
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const std::size_t stop = bytes.find_first_of("\r\n", pos);
-        std::string_view content = bytes.substr(pos, stop == std::string_view::npos ? std::string_view::npos : stop - pos);
+        std::size_t stop = pos;
+        while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r')
+            ++stop;
+        const std::string_view content = bytes.substr(pos, stop - pos);
         LineEnd end = LineEnd::None;
-        pos += content.size();
+        pos = stop;
         if (pos < bytes.size()) {
             if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') {
                 end = LineEnd::CrLf;
