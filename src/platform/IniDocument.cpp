@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -245,13 +246,19 @@ IniDocument IniDocument::Parse(std::string_view bytes)
     }
 
     Section* section = &document.m_sections.front();
-    section->lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     bool previousNameEmpty = false; // the last entry kept in this section had an empty name
-    std::size_t pos = 0;
+    // A line ends at the first LF or CR: memchr finds the next LF, kept while lines end at
+    // CRs before it, and the CR is looked for only up to that LF.
+    const auto nextLf = [&](std::size_t from) {
+        const void* lf = from < bytes.size() ? std::memchr(bytes.data() + from, '\n', bytes.size() - from) : nullptr;
+        return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) : bytes.size();
+    };
+    std::size_t pos = 0, lfAt = nextLf(0);
     while (pos < bytes.size()) {
-        std::size_t stop = pos;
-        while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r')
-            ++stop;
+        if (lfAt < pos)
+            lfAt = nextLf(pos);
+        const char* cr = static_cast<const char*>(std::memchr(bytes.data() + pos, '\r', lfAt - pos));
+        const std::size_t stop = cr ? static_cast<std::size_t>(cr - bytes.data()) : lfAt;
         const std::string_view content = bytes.substr(pos, stop - pos);
         LineEnd end = LineEnd::None;
         pos = stop;
@@ -329,12 +336,59 @@ std::string IniDocument::SectionName(const Section& section) const
     return section.hasHeader ? Decode(section.lines.front().Name()) : std::string();
 }
 
+std::string_view IniDocument::KeyName(const Line& line, std::string& scratch) const
+{
+    if (m_encoding == Encoding::Ansi)
+        return line.Name();
+    scratch = Utf8ToCp1252(line.Name());
+    return scratch;
+}
+
+std::optional<std::size_t> IniDocument::FindKeyIndex(const Section& section, std::string_view key) const
+{
+    if (section.keySlots.empty())
+        return std::nullopt;
+    key = Trim(key);
+    const std::size_t mask = section.keySlots.size() - 1;
+    std::string scratch;
+    for (std::size_t slot = NameHash()(key) & mask; section.keySlots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t index = section.keySlots[slot] - 1;
+        if (SameName(KeyName(section.lines[index], scratch), key))
+            return index;
+    }
+    return std::nullopt;
+}
+
+void IniDocument::AddKey(Section& section, std::size_t index) const
+{
+    if ((section.keyCount + 1) * 2 > section.keySlots.size()) {
+        IndexKeys(section); // grows the table; the new line is an entry, so it is in
+        return;
+    }
+    std::string scratch, other;
+    const std::string_view name = KeyName(section.lines[index], scratch);
+    const std::size_t mask = section.keySlots.size() - 1;
+    std::size_t slot = NameHash()(name) & mask;
+    for (; section.keySlots[slot] != 0; slot = (slot + 1) & mask)
+        if (SameName(KeyName(section.lines[section.keySlots[slot] - 1], other), name))
+            return; // an earlier entry of that name wins
+    section.keySlots[slot] = static_cast<std::uint32_t>(index + 1);
+    ++section.keyCount;
+}
+
 void IniDocument::IndexKeys(Section& section) const
 {
-    section.keys.clear();
+    std::size_t entries = 0;
+    for (const Line& line : section.lines)
+        entries += line.kind == LineKind::Entry;
+    std::size_t size = 8;
+    while (size < entries * 2 + 2)
+        size *= 2;
+    section.keySlots.assign(size, 0);
+    section.keyCount = 0;
     for (std::size_t i = 0; i < section.lines.size(); ++i)
         if (section.lines[i].kind == LineKind::Entry)
-            section.keys.emplace(Decode(section.lines[i].Name()), static_cast<std::uint32_t>(i));
+            AddKey(section, i);
 }
 
 void IniDocument::IndexSections()
@@ -355,19 +409,13 @@ IniDocument::Section* IniDocument::FindSection(std::string_view name)
     return const_cast<Section*>(std::as_const(*this).FindSection(name));
 }
 
-const IniDocument::Line* IniDocument::FindKey(const Section& section, std::string_view key) const
-{
-    const auto it = section.keys.find(Trim(key));
-    return it == section.keys.end() ? nullptr : &section.lines[it->second];
-}
-
 std::optional<std::string> IniDocument::FindValue(std::string_view section, std::string_view key) const
 {
     const Section* found = FindSection(section);
-    const Line* line = found ? FindKey(*found, key) : nullptr;
-    if (!line || !line->hasValue)
+    const std::optional<std::size_t> index = found ? FindKeyIndex(*found, key) : std::nullopt;
+    if (!index || !found->lines[*index].hasValue)
         return std::nullopt;
-    return Decode(line->Value());
+    return Decode(found->lines[*index].Value());
 }
 
 bool IniDocument::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
@@ -386,7 +434,7 @@ std::vector<std::string> IniDocument::SectionEntries(std::string_view section) c
 {
     std::vector<std::string> entries;
     if (const Section* found = FindSection(section)) {
-        entries.reserve(found->keys.size());
+        entries.reserve(found->keyCount);
         for (const Line& line : found->lines) {
             if (line.kind != LineKind::Entry || line.IsComment())
                 continue;
@@ -466,17 +514,17 @@ IniDocument::Change IniDocument::SetValue(std::string_view section, std::string_
         IndexKeys(created);
         return Change::Changed;
     }
-    const auto it = found->keys.find(Trim(key));
-    if (it == found->keys.end()) {
+    const std::optional<std::size_t> index = FindKeyIndex(*found, key);
+    if (!index) {
         const std::size_t at = InsertionPoint(*found);
         found->lines.insert(found->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(*rendered));
         if (at + 1 == found->lines.size())
-            found->keys.emplace(std::string(Trim(key)), static_cast<std::uint32_t>(at));
+            AddKey(*found, at);
         else
             IndexKeys(*found);
         return Change::Changed;
     }
-    Line& line = found->lines[it->second];
+    Line& line = found->lines[*index];
     value = TrimLeft(value);
     if (line.hasValue && Decode(line.Value()) == value)
         return Change::Unchanged; // Windows compares the stored value and does not rewrite
@@ -500,9 +548,8 @@ IniDocument::Change IniDocument::DeleteKey(std::string_view section, std::string
     section = Trim(section);
     for (Section& each : m_sections) {
         if (SameName(SectionName(each), section)) {
-            const auto it = each.keys.find(Trim(key));
-            if (it != each.keys.end()) {
-                each.lines.erase(each.lines.begin() + it->second);
+            if (const std::optional<std::size_t> index = FindKeyIndex(each, key)) {
+                each.lines.erase(each.lines.begin() + static_cast<std::ptrdiff_t>(*index));
                 IndexKeys(each);
                 return Change::Changed;
             }

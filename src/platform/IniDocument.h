@@ -112,18 +112,23 @@ private:
     struct Section {
         bool hasHeader = false;
         std::vector<Line> lines; // the header line first when there is one
-        NameIndex keys;          // Windows-1252 name -> index of its first entry in lines
+        // Open addressing over the entries: 0 is free, n is lines[n-1], the first entry
+        // of its name. Names are read from the lines, so the table holds no copies.
+        std::vector<std::uint32_t> keySlots;
+        std::size_t keyCount = 0;
     };
 
     static Line ClassifyLine(std::string raw, LineEnd end);
     std::string Decode(std::string_view text) const;
     std::string Encode(std::string_view text) const;
     std::string SectionName(const Section& section) const;
+    std::string_view KeyName(const Line& line, std::string& scratch) const;
+    std::optional<std::size_t> FindKeyIndex(const Section& section, std::string_view key) const;
+    void AddKey(Section& section, std::size_t index) const;
     void IndexKeys(Section& section) const;
     void IndexSections();
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
-    const Line* FindKey(const Section& section, std::string_view key) const;
     static std::size_t InsertionPoint(const Section& section);
     static std::size_t TrailerStart(const Section& section);
     std::optional<Line> RenderEntry(std::string_view key, std::string_view value) const;
