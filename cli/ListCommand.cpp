@@ -16,7 +16,12 @@ namespace pld {
 
 namespace {
 
-constexpr const char* kUsage = "usage: pldadd-cli list --server DIR [--json]\n";
+constexpr const char* kUsage =
+    "usage: pldadd-cli list --server DIR [--json]\n"
+    "\n"
+    "Lists the definitions of the metering server DIR as the assistant reads them, one line\n"
+    "per definition: number, type, name and code separated by tabs. With --json, an array\n"
+    "of objects holding every field of each definition (text in UTF-8).\n";
 
 // Windows-1252 0x80 to 0x9F; the five unassigned bytes map to the C1 controls, as the
 // system's own conversion does.
@@ -178,9 +183,17 @@ int RunListCommand(CAssistantApp& app, const std::vector<std::string>& args, std
     std::string server;
     bool json = false;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            out << kUsage;
+            return 0;
+        }
         if (args[i] == "--json") {
             json = true;
-        } else if (args[i] == "--server" && i + 1 < args.size()) {
+        } else if (args[i] == "--server") {
+            if (i + 1 == args.size()) {
+                err << "pldadd-cli list: --server needs a directory\n" << kUsage;
+                return 2;
+            }
             server = args[++i];
         } else {
             err << "pldadd-cli list: unexpected argument '" << args[i] << "'\n" << kUsage;

@@ -83,13 +83,13 @@ CAppDef* CAppDefList::FindByName(std::string_view name) const
 
 void CAppDefList::RemoveByName(std::string_view name)
 {
-    const CAppDef* record = FindByName(name);
-    if (record == nullptr)
-        return;
-    const auto at = std::find_if(m_apRecords.begin(), m_apRecords.end(),
-                                 [record](const std::unique_ptr<CAppDef>& held) { return held.get() == record; });
-    m_apRecords.erase(at);
-    --m_nLast;
+    for (int i = 1; i <= m_nLast; ++i) {
+        if (EqualsIgnoreCase(GetAt(i)->m_strName, name)) {
+            m_apRecords.erase(m_apRecords.begin() + i);
+            --m_nLast;
+            return;
+        }
+    }
 }
 
 void CAppDefList::RemoveAll()

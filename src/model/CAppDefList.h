@@ -48,6 +48,8 @@ public:
     // Fills the collection from a source: the predefined list and the auto-discovered
     // definitions of the server whose directory is given, or the definitions of the
     // server whose SYSTEM\PLD.INI is given. Browsed records are added one by one.
+    // The predefined list and auto-discovery are not built yet: those kinds throw
+    // std::logic_error.
     void Load(std::string_view path, int kind, bool refresh);
     // Reads the definitions of the server whose SYSTEM\PLD.INI is given, definition i into
     // slot i, up to the first missing number.

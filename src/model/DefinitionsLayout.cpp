@@ -40,7 +40,7 @@ DefinitionsLayout::DefinitionsLayout(Profile& profile, std::string_view serverIn
 }
 
 DefinitionsLayout::DefinitionsLayout(Profile& profile, std::string_view serverIni, std::string_view version)
-    : m_profile(profile), m_strVersion(version), m_bOwnFile(false)
+    : m_profile(profile), m_strVersion(version), m_bOwnFile(!IsVersionBelow(version, kOwnFileVersion))
 {
     if (m_bOwnFile) {
         m_strFile = OwnFileBeside(serverIni);

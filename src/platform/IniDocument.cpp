@@ -36,7 +36,22 @@ constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c 
 
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+    return a.size() == b.size()
+        && (a == b || std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); }));
+}
+
+// Up to 8 bytes of a name as one word with ASCII capitals made small, all bytes at once:
+// bit 7 of each byte tells "is an ASCII capital", shifted down to the 0x20 bit.
+std::uint64_t FoldedWord(const char* bytes, std::size_t count)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, count);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t low = word & (0x7F * kOnes);
+    const std::uint64_t aboveZ = low + (0x7F - 'Z') * kOnes;  // bit 7 set where byte > 'Z'
+    const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;   // bit 7 set where byte >= 'A'
+    const std::uint64_t capitals = ~word & (fromA ^ aboveZ) & (0x80 * kOnes);
+    return word | (capitals >> 2);
 }
 
 // Text a written name or value may not hold: it would end the line (or the C string).
@@ -179,10 +194,12 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::size_t IniDocument::NameHash::operator()(std::string_view name) const noexcept
 {
-    std::size_t hash = 14695981039346656037ull;
-    for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
-    return hash;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    for (std::size_t pos = 0; pos < name.size(); pos += 8) {
+        hash = (hash ^ FoldedWord(name.data() + pos, std::min<std::size_t>(8, name.size() - pos))) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept
@@ -196,15 +213,31 @@ IniDocument::IniDocument()
     IndexSections();
 }
 
-IniDocument::Line IniDocument::ClassifyLine(std::string raw, LineEnd end)
+IniDocument::Line IniDocument::FileLine(std::string_view shared, LineEnd end)
 {
     Line line;
-    line.raw = std::move(raw);
+    line.shared = shared.data();
+    line.sharedSize = static_cast<std::uint32_t>(shared.size());
     line.end = end;
-    const std::string_view text = line.raw;
+    Classify(line);
+    return line;
+}
+
+IniDocument::Line IniDocument::OwnLine(std::string own, LineEnd end)
+{
+    Line line;
+    line.own = std::move(own);
+    line.end = end;
+    Classify(line);
+    return line;
+}
+
+void IniDocument::Classify(Line& line)
+{
+    const std::string_view text = line.Raw();
     const std::string_view trimmed = Trim(text);
     if (trimmed.empty())
-        return line;
+        return;
     const auto offset = [&](std::string_view part) { return static_cast<std::uint32_t>(part.data() - text.data()); };
     const auto size = [](std::string_view part) { return static_cast<std::uint32_t>(part.size()); };
     if (trimmed.front() == '[') {
@@ -214,7 +247,7 @@ IniDocument::Line IniDocument::ClassifyLine(std::string raw, LineEnd end)
             line.kind = LineKind::Header;
             line.nameBegin = offset(name);
             line.nameSize = size(name);
-            return line;
+            return;
         }
     }
     line.kind = LineKind::Entry;
@@ -228,22 +261,23 @@ IniDocument::Line IniDocument::ClassifyLine(std::string raw, LineEnd end)
         line.valueBegin = offset(value);
         line.valueSize = size(value);
     }
-    return line;
+    return;
 }
 
 IniDocument IniDocument::Parse(std::string_view bytes)
 {
     IniDocument document;
-    std::string transcoded;
     if (bytes.starts_with(kUtf8Bom)) {
         document.m_encoding = Encoding::Utf8;
-        bytes.remove_prefix(kUtf8Bom.size());
+        document.m_text = std::make_shared<const std::string>(bytes.substr(kUtf8Bom.size()));
     } else if (bytes.size() % 2 == 0 && (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))) {
         const bool bigEndian = bytes[0] == '\xFE';
         document.m_encoding = bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
-        transcoded = Utf16ToUtf8(bytes.substr(2), bigEndian);
-        bytes = transcoded;
+        document.m_text = std::make_shared<const std::string>(Utf16ToUtf8(bytes.substr(2), bigEndian));
+    } else {
+        document.m_text = std::make_shared<const std::string>(bytes);
     }
+    bytes = *document.m_text;
 
     Section* section = &document.m_sections.front();
     bool previousNameEmpty = false; // the last entry kept in this section had an empty name
@@ -271,7 +305,7 @@ IniDocument IniDocument::Parse(std::string_view bytes)
                 ++pos;
             }
         }
-        Line line = ClassifyLine(std::string(content), end);
+        Line line = FileLine(content, end);
         if (line.kind == LineKind::Header) {
             section = &document.m_sections.emplace_back();
             section->hasHeader = true;
@@ -294,7 +328,7 @@ std::string IniDocument::Serialize() const
     std::size_t total = 3;
     for (const Section& section : m_sections)
         for (const Line& line : section.lines)
-            total += line.raw.size() + 2;
+            total += line.Raw().size() + 2;
     std::string out;
     out.reserve(total);
     if (m_encoding == Encoding::Utf8)
@@ -305,8 +339,8 @@ std::string IniDocument::Serialize() const
             if (open)
                 out += "\r\n";
             // A bare CR before an empty LF line would read back as one CR LF.
-            const bool mergesWithCr = line.raw.empty() && line.end == LineEnd::Lf && !out.empty() && out.back() == '\r';
-            out += line.raw;
+            const bool mergesWithCr = line.Raw().empty() && line.end == LineEnd::Lf && !out.empty() && out.back() == '\r';
+            out += line.Raw();
             switch (line.end) {
             case LineEnd::None: break;
             case LineEnd::Cr: out += '\r'; break;
@@ -485,7 +519,7 @@ std::optional<IniDocument::Line> IniDocument::RenderEntry(std::string_view key, 
     std::string text;
     text.reserve(key.size() + value.size() + 1);
     text.append(key).append(1, '=').append(value);
-    Line line = ClassifyLine(Encode(text), LineEnd::CrLf);
+    Line line = OwnLine(Encode(text), LineEnd::CrLf);
     if (line.kind != LineKind::Entry || !line.hasValue || Decode(line.Name()) != key || Decode(line.Value()) != TrimRight(value))
         return std::nullopt;
     return line;
@@ -495,7 +529,7 @@ IniDocument::Section& IniDocument::AppendSection(std::string_view name)
 {
     Section& section = m_sections.emplace_back();
     section.hasHeader = true;
-    section.lines.push_back(ClassifyLine(Encode("[" + std::string(name) + "]"), LineEnd::CrLf));
+    section.lines.push_back(OwnLine(Encode("[" + std::string(name) + "]"), LineEnd::CrLf));
     m_sectionIndex.emplace(std::string(name), static_cast<std::uint32_t>(m_sections.size() - 1));
     return section;
 }
@@ -532,9 +566,9 @@ IniDocument::Change IniDocument::SetValue(std::string_view section, std::string_
     std::string raw(line.Name());
     raw += '=';
     raw += Encode(value);
-    if (raw == line.raw)
+    if (raw == line.Raw())
         return Change::Unchanged;
-    Line replaced = ClassifyLine(std::move(raw), line.end);
+    Line replaced = OwnLine(std::move(raw), line.end);
     if (replaced.kind != LineKind::Entry || !replaced.hasValue || replaced.Name() != line.Name()
         || Decode(replaced.Value()) != TrimRight(value))
         return Change::Refused;
@@ -604,7 +638,7 @@ IniDocument::Change IniDocument::ReplaceSection(std::string_view section, std::s
         IndexKeys(created);
         return Change::Changed;
     }
-    const auto same = [](const Line& a, const Line& b) { return a.raw == b.raw && a.end == b.end; };
+    const auto same = [](const Line& a, const Line& b) { return a.Raw() == b.Raw() && a.end == b.end; };
     bool changed = false;
     section = Trim(section);
     // Windows empties every section of that name and then fills the first one.

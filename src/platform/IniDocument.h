@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -88,15 +89,21 @@ private:
     enum class LineKind : std::uint8_t { Blank, Header, Entry, Hidden };
 
     struct Line {
-        std::string raw; // bytes without line end, in the file's encoding (UTF-8 for UTF-16)
+        // The bytes without line end, in the file's encoding (UTF-8 for a UTF-16 file):
+        // those of a line read from the file stay in the document's text, shared by all
+        // copies of the document; a line we wrote owns them.
+        const char* shared = nullptr;
+        std::uint32_t sharedSize = 0;
+        std::string own;
         LineEnd end = LineEnd::CrLf;
         LineKind kind = LineKind::Blank;
         bool hasValue = false;
         std::uint32_t nameBegin = 0, nameSize = 0, valueBegin = 0, valueSize = 0;
 
-        std::string_view Name() const { return std::string_view(raw).substr(nameBegin, nameSize); }
-        std::string_view Value() const { return std::string_view(raw).substr(valueBegin, valueSize); }
-        bool IsComment() const { return kind == LineKind::Entry && nameSize > 0 && raw[nameBegin] == ';'; }
+        std::string_view Raw() const { return shared ? std::string_view(shared, sharedSize) : std::string_view(own); }
+        std::string_view Name() const { return Raw().substr(nameBegin, nameSize); }
+        std::string_view Value() const { return Raw().substr(valueBegin, valueSize); }
+        bool IsComment() const { return kind == LineKind::Entry && nameSize > 0 && Raw()[nameBegin] == ';'; }
     };
 
     struct NameHash {
@@ -118,7 +125,10 @@ private:
         std::size_t keyCount = 0;
     };
 
-    static Line ClassifyLine(std::string raw, LineEnd end);
+    // A line of the file (bytes in m_text) or one we write (bytes owned).
+    static Line FileLine(std::string_view shared, LineEnd end);
+    static Line OwnLine(std::string own, LineEnd end);
+    static void Classify(Line& line);
     std::string Decode(std::string_view text) const;
     std::string Encode(std::string_view text) const;
     std::string SectionName(const Section& section) const;
@@ -135,6 +145,7 @@ private:
     Section& AppendSection(std::string_view name);
 
     Encoding m_encoding = Encoding::Ansi;
+    std::shared_ptr<const std::string> m_text; // the file's text, which read lines point into
     std::vector<Section> m_sections; // m_sections[0]: the lines before the first header
     NameIndex m_sectionIndex;        // name -> index of the first section of that name
 };

@@ -157,8 +157,15 @@ std::string ProfileFiles::GetString(const std::filesystem::path& file, std::stri
 {
     if (size == 0)
         return {};
-    const std::optional<std::string> value = Open(file).document.FindValue(section, key);
-    return Fit(Unquote(value ? std::string_view(*value) : StripTrailingSpaces(defaultValue)), size);
+    std::optional<std::string> value = Open(file).document.FindValue(section, key);
+    std::string text = value ? std::move(*value) : std::string(StripTrailingSpaces(defaultValue));
+    if (const std::size_t quoted = text.size() - Unquote(text).size()) {
+        text.pop_back();
+        text.erase(0, quoted / 2);
+    }
+    if (text.size() >= size)
+        text.resize(size - 1);
+    return text;
 }
 
 ProfileList ProfileFiles::GetKeyNames(const std::filesystem::path& file, std::string_view section,
