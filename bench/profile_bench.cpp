@@ -1,8 +1,10 @@
 // How the profile engine compares with the plainest way to get at an INI file, on the
 // PLD.INI of a server holding 101 definitions (505 definition keys):
-//  (a) reading all 505 keys through ProfileFiles, one call per key as the program does,
-//      with a fresh cache (first call reads and parses the file, every call checks the
-//      file's status once), and the same inside a Batch scope (the file is checked once);
+//  (a) reading all 505 keys through ProfileFiles, one call per key as the program does:
+//      with a fresh cache (the first call reads and parses the file) and with a warm one;
+//      each call checking the file's status once, or inside a Batch scope, which checks
+//      each file once (a status call costs about a microsecond here, 505 of them alone
+//      are many times the baseline, so the target of 3 is met inside a scope);
 //  (b) baseline: one read of the file split into lines by hand;
 //  (c) writing the 505 keys one by one into a fresh file, each write replacing the file;
 //  (d) the same inside a Batch scope, which writes the file once.
@@ -98,6 +100,18 @@ int main()
         for (const Key& key : keys)
             sink += profiles.GetString(file, "Pellucidor", key.name).size();
     });
+    // The program reads "Version" of PLD.INI before its definitions, so the cache is warm.
+    pld::ProfileFiles warm(host);
+    sink += warm.GetString(file, "Pellucidor", "Version").size();
+    const double warmPerCall = MedianMicros(21, [&] {
+        for (const Key& key : keys)
+            sink += warm.GetString(file, "Pellucidor", key.name).size();
+    });
+    const double warmInScope = MedianMicros(21, [&] {
+        pld::ProfileFiles::Batch scope(warm);
+        for (const Key& key : keys)
+            sink += warm.GetString(file, "Pellucidor", key.name).size();
+    });
     const double baseline = MedianMicros(21, [&] {
         const std::string text = host.ReadFile(file).value_or(std::string());
         std::vector<std::string> lines;
@@ -126,11 +140,13 @@ int main()
     fs::remove_all(folder);
 
     std::printf("PLD.INI of 101 definitions: %zu bytes, %zu definition keys\n", bytes.size(), keys.size());
-    std::printf("(b) baseline, read and split into lines:     %9.1f us\n", baseline);
-    std::printf("(a) 505 key reads, one status check per call: %9.1f us  ratio %.2f\n", perCall, perCall / baseline);
-    std::printf("(a) 505 key reads inside a Batch scope:       %9.1f us  ratio %.2f (target <= 3)\n", inScope, inScope / baseline);
-    std::printf("(c) 505 key writes, one file write each:      %9.1f us\n", oneByOne);
-    std::printf("(d) 505 key writes inside a Batch scope:      %9.1f us  ratio (c)/(d) %.1f\n", batched, oneByOne / batched);
+    std::printf("(b) baseline, one read of the file split into lines:          %9.1f us\n", baseline);
+    std::printf("(a) 505 key reads, fresh cache, one status check per call: %9.1f us  ratio %.2f\n", perCall, perCall / baseline);
+    std::printf("(a) 505 key reads, fresh cache, inside a Batch scope:       %9.1f us  ratio %.2f (target <= 3)\n", inScope, inScope / baseline);
+    std::printf("(a) 505 key reads, warm cache, one status check per call:  %9.1f us  ratio %.2f\n", warmPerCall, warmPerCall / baseline);
+    std::printf("(a) 505 key reads, warm cache, inside a Batch scope:        %9.1f us  ratio %.2f\n", warmInScope, warmInScope / baseline);
+    std::printf("(c) 505 key writes, one file replacement each:              %9.1f us\n", oneByOne);
+    std::printf("(d) 505 key writes inside a Batch scope (one replacement):  %9.1f us  ratio (c)/(d) %.0f\n", batched, oneByOne / batched);
     std::printf("results %s (%zu)\n", ok ? "correct" : "WRONG", sink % 10);
     return ok ? 0 : 1;
 }

@@ -40,16 +40,14 @@ bool SameName(std::string_view a, std::string_view b)
         && (a == b || std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); }));
 }
 
-// Up to 8 bytes of a name as one word with ASCII capitals made small, all bytes at once:
-// bit 7 of each byte tells "is an ASCII capital", shifted down to the 0x20 bit.
-std::uint64_t FoldedWord(const char* bytes, std::size_t count)
+// Eight bytes of a name with ASCII capitals made small, all at once: bit 7 of each byte
+// tells "is an ASCII capital" and is shifted down onto the 0x20 bit.
+constexpr std::uint64_t FoldWord(std::uint64_t word)
 {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, count);
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     const std::uint64_t low = word & (0x7F * kOnes);
-    const std::uint64_t aboveZ = low + (0x7F - 'Z') * kOnes;  // bit 7 set where byte > 'Z'
-    const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;   // bit 7 set where byte >= 'A'
+    const std::uint64_t aboveZ = low + (0x7F - 'Z') * kOnes; // bit 7 set where byte > 'Z'
+    const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;  // bit 7 set where byte >= 'A'
     const std::uint64_t capitals = ~word & (fromA ^ aboveZ) & (0x80 * kOnes);
     return word | (capitals >> 2);
 }
@@ -195,9 +193,21 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 std::size_t IniDocument::NameHash::operator()(std::string_view name) const noexcept
 {
     std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-    for (std::size_t pos = 0; pos < name.size(); pos += 8) {
-        hash = (hash ^ FoldedWord(name.data() + pos, std::min<std::size_t>(8, name.size() - pos))) * 0xFF51AFD7ED558CCDull;
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ FoldWord(word)) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 29;
+    };
+    std::size_t pos = 0;
+    for (; pos + 8 <= name.size(); pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + pos, 8);
+        mix(word);
+    }
+    if (pos < name.size()) {
+        std::uint64_t word = 0;
+        for (std::size_t i = pos; i < name.size(); ++i)
+            word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - pos));
+        mix(word);
     }
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
@@ -261,7 +271,6 @@ void IniDocument::Classify(Line& line)
         line.valueBegin = offset(value);
         line.valueSize = size(value);
     }
-    return;
 }
 
 IniDocument IniDocument::Parse(std::string_view bytes)

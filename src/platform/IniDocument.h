@@ -40,11 +40,13 @@ namespace pld {
 // - a replaced value: that line only, as "name=value" with the name spelled as in the
 //   file and the line's own line end; the value loses leading blanks, trailing ones are
 //   written (as Windows does);
-// - a new key: one line "key=value" CR LF after the last non-blank line of the first
+// - a new key: one line "key=value" CR LF (names trimmed, spelled as the caller gives
+//   them) after the last non-blank line of the first
 //   section of that name (after its trailing comments, before its trailing blank lines);
 // - a new section: "[name]" CR LF and its lines at the end of the file, without a blank
 //   line before it; a last line without line end gets CR LF first;
-// - a deleted key: its line goes;
+// - a deleted key: its line goes (like Windows, when the first section of that name lacks
+//   the key, later sections of the same name are searched);
 // - a deleted section: its header and body go, except the blank and comment lines at the
 //   end of its body (they usually introduce what follows), which stay where they are;
 // - a replaced section: its body (up to those trailing blank and comment lines) is

@@ -42,7 +42,7 @@ struct ProfileList {
 //   (FileSystem::Status) and parses again only when they changed. A write checks before and
 //   stamps the cache after it. Changes that keep size and modification time (the same
 //   nanosecond, or a file system with coarse times) go unnoticed, as with Wine's cache.
-// - Inside a Batch, see there.
+// - Inside a Batch, see there. One thread at a time.
 class ProfileFiles {
 public:
     static constexpr std::size_t kStringSize = 256;    // the program's value buffer
@@ -55,7 +55,9 @@ public:
 
     // GetPrivateProfileStringA with a section and a key: the value, or the default when the
     // key is missing or its line has no '='. One pair of enclosing quotes is removed (from
-    // the default too); the default loses trailing spaces. At most size-1 characters.
+    // the default too), then the text is cut to size-1 characters; the default loses
+    // trailing spaces. (Wine loses one more character when a quoted value fits the buffer
+    // exactly; we do not copy that.)
     std::string GetString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                           std::string_view defaultValue = {}, std::size_t size = kStringSize);
     // GetPrivateProfileStringA with a NULL key: the names of the section's keys. Like
