@@ -8,6 +8,8 @@
 #include "model/DefinitionsLayout.h"
 #include "model/NextToken.h"
 #include "platform/Platform.h"
+#include "platform/Profile.h"
+#include "platform/ProfileFiles.h"
 #include "platform/Prompts.h"
 #include "platform/Text.h"
 
@@ -139,6 +141,8 @@ void CAppDefList::LoadFromServer(std::string_view serverIni)
     if (!ResetToBlankSlot())
         return;
 
+    // One consistent look at the server's files, checked on disk once rather than per key.
+    const ProfileFiles::Batch snapshot(m_platform.profile.Files());
     const DefinitionsLayout layout(m_platform.profile, serverIni);
     for (int number = 1; number <= m_nMaxApps; ++number) {
         std::string line = layout.ReadLine(number);

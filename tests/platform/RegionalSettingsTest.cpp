@@ -1,0 +1,51 @@
+#include "platform/RegionalSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+
+namespace pld {
+namespace {
+
+TEST(RegionalSettings, ReadsTheCLocale)
+{
+    const RegionalSettings settings = RegionalSettings::FromLocale("C");
+    EXPECT_EQ(settings.shortDatePattern, "MM/dd/yy");
+    EXPECT_EQ(settings.dateSeparator, "/");
+    EXPECT_EQ(settings.dateOrder, "0");
+    EXPECT_EQ(settings.abbreviatedMonths[0], "Jan");
+    EXPECT_EQ(settings.abbreviatedMonths[11], "Dec");
+    EXPECT_EQ(settings.timeSeparator, ":");
+    EXPECT_EQ(settings.currencySymbol, ""); // the C locale has none
+    EXPECT_EQ(settings.decimalSeparator, ".");
+}
+
+TEST(RegionalSettings, AnUnknownLocaleGivesNoSettings)
+{
+    const RegionalSettings settings = RegionalSettings::FromLocale("xx_NOWHERE.bogus");
+    EXPECT_EQ(settings.shortDatePattern, "");
+    EXPECT_EQ(settings.dateSeparator, "");
+    EXPECT_EQ(settings.dateOrder, "");
+    EXPECT_EQ(settings.timeSeparator, "");
+}
+
+TEST(RandomSource, GivesTheCLibrarySequence)
+{
+    // The generator the servers' tools use: seed 1 unless seeded, values 0 to 32767.
+    RandomSource random;
+    const int first[] = {41, 18467, 6334, 26500, 19169};
+    for (const int expected : first)
+        EXPECT_EQ(random.Next(), expected);
+
+    random.Seed(1);
+    EXPECT_EQ(random.Next(), 41);
+    random.Seed(0xFFFFFFFFu);
+    for (int i = 0; i < 1000; ++i) {
+        const int value = random.Next();
+        ASSERT_GE(value, 0);
+        ASSERT_LE(value, RandomSource::kMax);
+    }
+}
+
+} // namespace
+} // namespace pld
