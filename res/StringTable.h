@@ -14,7 +14,15 @@ constexpr int kVersionTooOld = 120;
 constexpr int kNoLogsDirectory = 122;
 constexpr int kAlreadyIncludedAs = 137;
 constexpr int kAlreadyIncluded = 138;
+constexpr int kNameInUseStart = 141;
+constexpr int kNameInUseEnd = 142;
+constexpr int kCommaInGroupName = 143;
 constexpr int kCouldNotLoadLibrary = 154;
+constexpr int kDefinitionLimitReached = 190;
+constexpr int kLicenseTotal = 205;
+constexpr int kCannotAccessServer = 207;
+constexpr int kNoLocationName = 208;
+constexpr int kLicenseDetailsTitle = 211;
 } // namespace ids
 
 } // namespace pld

@@ -8,6 +8,7 @@
 
 #include "StringTable.h"
 #include "platform/Prompts.h"
+#include "platform/Text.h"
 
 namespace pld {
 
@@ -18,10 +19,7 @@ constexpr const char* kFunctionsMissing = "DEBUG: Could not get all the function
 std::string CouldNotLoadMessage(std::string_view library)
 {
     // The user knows the library by its file name, wherever the loader looked for it.
-    std::string message = LoadString(ids::kCouldNotLoadLibrary);
-    if (const size_t slot = message.find("%s"); slot != std::string::npos)
-        message.replace(slot, 2, std::filesystem::path(library).filename().string());
-    return message;
+    return Format(LoadString(ids::kCouldNotLoadLibrary), std::filesystem::path(library).filename().string());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ constexpr const char* kGlobalPreferenceKey = "AppDefDuplicateGlobal";
 
 } // namespace
 
-CAssistantApp::CAssistantApp(Platform& platform) : m_platform(platform) {}
+CAssistantApp::CAssistantApp(Platform& platform) : m_ServerGroups(platform), m_platform(platform) {}
 
 CAssistantApp::~CAssistantApp() = default;
 

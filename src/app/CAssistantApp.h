@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CServerGroupList.h"
 #include "app/DuplicatePreference.h"
 #include "app/ProcessContext.h"
 #include "model/CDateFormat.h"
@@ -48,6 +49,7 @@ public:
     int m_nOSMajorVersion = 0;
     std::string m_strLastSelectedGroup;
     std::string m_strHomeDirectory;
+    CServerGroupList m_ServerGroups;
 
     // The home installation's SYSTEM\PLD.INI, or "" when there is none.
     std::string m_strConfigPath;

@@ -1,6 +1,8 @@
 #include "platform/Text.h"
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace pld {
@@ -60,6 +62,24 @@ std::string JoinPath(std::string_view directory, std::string_view name)
         path += '\\';
     path += name;
     return path;
+}
+
+std::string FormatV(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, arguments);
+        text.resize(static_cast<size_t>(length));
+    }
+    va_end(arguments);
+    return text;
 }
 
 } // namespace pld

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/CServerGroup.h"
+
+namespace pld {
+
+struct Platform;
+
+// The server groups of the current server's SYSTEM\PLD.INI, with "<Temporary Group>" first:
+// a group for this run only, never saved.
+class CServerGroupList {
+public:
+    static constexpr std::string_view kTemporaryGroupName = "<Temporary Group>";
+
+    explicit CServerGroupList(Platform& platform);
+    CServerGroupList(const CServerGroupList&) = delete;
+    CServerGroupList& operator=(const CServerGroupList&) = delete;
+
+    // Replaces the whole list with "<Temporary Group>" and the groups stored in the file, and
+    // reads the last selected group from it ("" when the file has none). A missing or
+    // unreadable file gives "<Temporary Group>" alone.
+    void Load(std::string_view configPath, std::string& lastSelectedGroup);
+    // Stores every group but "<Temporary Group>" as ServerGroup1, ServerGroup2... and removes
+    // the sections left over from the load; the last selected group is stored unless it is
+    // "<Temporary Group>", all in one write of the file. When a group cannot be stored whole
+    // (StorageProblem), the user is told why, nothing is written and the result is false;
+    // false also when the file could not be written.
+    bool Save(std::string_view configPath, std::string_view lastSelectedGroup);
+
+    // Appends a group with preference 0 and index 0. The text up to the first "," is its
+    // name; every further non-empty comma-separated item is a server. Null, the user having
+    // been told, when memory runs out.
+    CServerGroup* Add(std::string_view text);
+    // The group with exactly this name (letter case counts), or null.
+    CServerGroup* Find(std::string_view name) const;
+    // Deletes the group; the selected group is forgotten when it is this one.
+    void Remove(const CServerGroup* group);
+    void Clear();
+
+    const std::vector<std::unique_ptr<CServerGroup>>& Groups() const { return m_apGroups; }
+
+    // The group that receives the definitions, chosen on the server group page.
+    CServerGroup* m_pSelectedGroup = nullptr;
+    // The "Groups" value of the file at the last load.
+    int m_nStoredCount = 0;
+
+private:
+    void ShowMemoryError() const;
+
+    Platform& m_platform;
+    std::vector<std::unique_ptr<CServerGroup>> m_apGroups;
+};
+
+} // namespace pld
