@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/AdministrationLibrary.h"
+
+namespace pld {
+
+class CAppDef;
+class SessionSink;
+struct Platform;
+
+// Whether a code can name a file "<code>.LIC" inside the server directory: not empty, no
+// "\" or "/", no "..", no ":" (a drive or a stream), no control characters. Codes come
+// from other servers' files and from logs, so they are checked before any file is named.
+bool IsSafeFileCode(std::string_view code);
+
+struct LicenseWriteResult {
+    // Licence records in the licence file now on the server.
+    unsigned count = 0;
+    // The new code could not name a file in the server directory: nothing was written.
+    bool codeRefused = false;
+};
+
+// Writes "<serverDir>\<newCode>.LIC" and ".QUE" for the definition; previousCode empty when
+// the code did not change. The licences of the previous file whose texts are in use are
+// carried over. The licence file is built under a temporary name and renamed into place, so
+// a server never holds half of one.
+LicenseWriteResult WriteLicenses(Platform& platform, SessionSink& session, const CAppDef& definition,
+                                 std::string_view serverDirectory, std::string_view previousCode,
+                                 std::string_view newCode, int recordSize,
+                                 std::string_view library = kAdministrationLibraryName);
+
+// The record size of a server version: the version read as a decimal number times 100,
+// truncated; below 280 it is 250. Capped at 510 so that a record and the "LN" closing its
+// 512-byte slot always fit.
+int LicenseRecordSize(std::string_view version);
+
+} // namespace pld

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace pld {
+
+class AdministrationLibrary;
+struct Platform;
+
+// One event record ("Application Definitions Distributed") in the server's daily event log
+// in its LOGS folder, in the log name and record format of the server's version; false when
+// the log could not be opened, or when the location code that names an old server's log
+// would lead out of LOGS.
+bool WriteServerEvent(Platform& platform, const AdministrationLibrary& library, std::string_view serverDirectory);
+
+} // namespace pld
