@@ -113,12 +113,16 @@ bool CAppDefList::ResetToBlankSlot()
 
 void CAppDefList::Load(std::string_view path, int kind, bool refresh)
 {
-    (void)refresh; // only the auto-discovered definitions can be refreshed
     switch (kind) {
     case kPredefinedList:
-        throw std::logic_error("CAppDefList::Load: the predefined applications list cannot be read yet");
     case kAutoDiscovered:
-        throw std::logic_error("CAppDefList::Load: auto-discovered definitions cannot be read yet");
+        if (!m_pSources)
+            throw std::logic_error("CAppDefList::Load: no definition sources were given to the collection");
+        if (kind == kPredefinedList)
+            m_pSources->LoadPredefined(*this, path);
+        else
+            m_pSources->LoadAutoDiscovered(*this, path, refresh);
+        break;
     case kExistingServer:
         LoadFromServer(path);
         break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/CAppDef.h"
+#include "model/DefinitionSources.h"
 
 namespace pld {
 
@@ -89,6 +90,7 @@ private:
     // Always m_nLast + 1 entries.
     std::vector<std::unique_ptr<CAppDef>> m_apRecords;
     int m_nLast = -1;
+    std::unique_ptr<DefinitionSources> m_pSources;
 };
 
 } // namespace pld

@@ -1,0 +1,56 @@
+#include "sources/PredefinedList.h"
+
+#include <gtest/gtest.h>
+
+#include "model/CDateFormat.h"
+
+namespace pld {
+namespace {
+
+CDateFormat DateFormat(const char* separator, const char* order)
+{
+    RegionalSettings settings;
+    settings.dateSeparator = separator;
+    settings.dateOrder = order;
+    CDateFormat format;
+    format.Init(settings);
+    return format;
+}
+
+TEST(VariantToTextTest, EachValueTypeHasItsText)
+{
+    const CDateFormat usual = DateFormat("/", "0");
+    struct Case {
+        DbaseValue value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::monostate{}, ""},
+        {2.0, "2.00"},
+        {1234.0, "1234.00"},
+        {20480.756, "20480.76"},
+        {-3.5, "-3.50"},
+        {1e15, "1000000000000000.00"},
+        {true, "TRUE"},
+        {false, "FALSE"},
+        {DbaseDate{1998, 7, 4}, "07/04/1998"},
+        {std::string(" \t Editor Pro \r\n"), "Editor Pro"},
+        {std::string("   "), ""},
+        {std::string("Caf\xE9"), "Caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(VariantToText(c.value, usual), c.text);
+    }
+}
+
+TEST(VariantToTextTest, DatesFollowTheUsersDateForm)
+{
+    const DbaseValue date = DbaseDate{2001, 2, 3};
+    EXPECT_EQ(VariantToText(date, DateFormat(".", "1")), "03.02.2001");
+    EXPECT_EQ(VariantToText(date, DateFormat("-", "2")), "2001-02-03");
+    EXPECT_EQ(VariantToText(date, DateFormat("/", "0")), "02/03/2001");
+}
+
+} // namespace
+} // namespace pld

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pld::test {
+
+class TempDir;
+
+struct DbaseField {
+    std::string name;
+    char type = 'C'; // dBASE type letter: C, N, F, L, D, M ...
+    int width = 10;
+    int decimals = 0;
+};
+
+// Builds dBASE tables with shapelib for tests. Cells are given as the file stores them:
+// numbers as digits (right-aligned here, as dBASE writes them), dates as YYYYMMDD, logicals
+// as one letter; a field a row does not name stays blank. The cells are written as raw text,
+// because shapelib's typed writers reformat numbers and drop logicals other than T and F.
+class DbaseTableWriter {
+public:
+    explicit DbaseTableWriter(std::vector<DbaseField> fields);
+
+    // Cells by field name; naming a field the table lacks throws std::invalid_argument.
+    DbaseTableWriter& AddRow(std::map<std::string, std::string> cells);
+    DbaseTableWriter& MarkLastRowDeleted();
+    // The first byte of the file: 0x03 as shapelib writes it, 0x8B for dBASE IV with memo ...
+    DbaseTableWriter& SetVersion(unsigned char version);
+
+    std::string Bytes() const;
+    // Writes the table to a file below the folder and returns its path.
+    std::filesystem::path WriteTo(const TempDir& dir, std::string_view relative) const;
+
+private:
+    struct Row {
+        std::map<std::string, std::string> cells;
+        bool deleted = false;
+    };
+
+    std::vector<DbaseField> m_fields;
+    std::vector<Row> m_rows;
+    unsigned char m_version = 0x03;
+};
+
+} // namespace pld::test
