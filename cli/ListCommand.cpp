@@ -11,6 +11,8 @@
 #include "platform/FileSystem.h"
 #include "platform/PathResolver.h"
 #include "platform/Text.h"
+#include "platform/Utf8.h"
+#include "platform/Windows1252.h"
 
 namespace pld {
 
@@ -22,27 +24,6 @@ constexpr const char* kUsage =
     "Lists the definitions of the metering server DIR as the assistant reads them, one line\n"
     "per definition: number, type, name and code separated by tabs. With --json, an array\n"
     "of objects holding every field of each definition (text in UTF-8).\n";
-
-// Windows-1252 0x80 to 0x9F; the five unassigned bytes map to the C1 controls, as the
-// system's own conversion does.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The bytes of the server's files as a JSON string in UTF-8.
 std::string JsonString(std::string_view text)
@@ -64,10 +45,8 @@ std::string JsonString(std::string_view text)
                 json += "\\u00";
                 json += kHex[byte >> 4];
                 json += kHex[byte & 0xF];
-            } else if (byte >= 0x80 && byte < 0xA0) {
-                AppendUtf8(json, kWindows1252High[byte - 0x80]);
             } else {
-                AppendUtf8(json, byte);
+                AppendUtf8(json, Windows1252ToUnicode(byte));
             }
         }
     }

@@ -6,6 +6,9 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/Utf8.h"
+#include "platform/Windows1252.h"
+
 namespace pld {
 
 namespace {
@@ -54,97 +57,6 @@ constexpr std::uint64_t FoldWord(std::uint64_t word)
 
 // Text a written name or value may not hold: it would end the line (or the C string).
 bool Writable(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
-
-// Windows-1252 bytes 0x80-0x9F as Unicode; the five bytes without a character map to the
-// C1 control of the same number, as Windows' own conversion does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence (surrogate code points allowed, so that UTF-16 text with a
-// lone surrogate survives the round trip); nothing for an invalid sequence, one byte used.
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || pos + length > text.size()) {
-        ++pos;
-        return length == 1 ? std::optional<char32_t>(lead) : std::nullopt;
-    }
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            ++pos;
-            return std::nullopt;
-        }
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[length] || cp > 0x10FFFF) {
-        ++pos;
-        return std::nullopt;
-    }
-    pos += length;
-    return cp;
-}
-
-char ToCp1252(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<char>(cp);
-    for (std::size_t i = 0; i < kCp1252High.size(); ++i)
-        if (kCp1252High[i] == cp)
-            return static_cast<char>(0x80 + i);
-    return '?';
-}
-
-std::string Utf8ToCp1252(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto cp = NextUtf8(text, pos);
-        if (!cp)
-            out += '?';
-        else if (*cp > 0xFFFF)
-            out += "??"; // two UTF-16 units, neither of them a character of the code page
-        else
-            out += ToCp1252(*cp);
-    }
-    return out;
-}
-
-std::string Cp1252ToUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte);
-    }
-    return out;
-}
 
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
 {
@@ -366,12 +278,12 @@ std::string IniDocument::Serialize() const
 
 std::string IniDocument::Decode(std::string_view text) const
 {
-    return m_encoding == Encoding::Ansi ? std::string(text) : Utf8ToCp1252(text);
+    return m_encoding == Encoding::Ansi ? std::string(text) : Utf8ToWindows1252(text);
 }
 
 std::string IniDocument::Encode(std::string_view text) const
 {
-    return m_encoding == Encoding::Ansi ? std::string(text) : Cp1252ToUtf8(text);
+    return m_encoding == Encoding::Ansi ? std::string(text) : Windows1252ToUtf8(text);
 }
 
 std::string IniDocument::SectionName(const Section& section) const
@@ -383,7 +295,7 @@ std::string_view IniDocument::KeyName(const Line& line, std::string& scratch) co
 {
     if (m_encoding == Encoding::Ansi)
         return line.Name();
-    scratch = Utf8ToCp1252(line.Name());
+    scratch = Utf8ToWindows1252(line.Name());
     return scratch;
 }
 

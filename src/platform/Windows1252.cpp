@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/Utf8.h"
+
 namespace pld {
 
 namespace {
@@ -33,6 +35,36 @@ std::string Utf16ToWindows1252(std::u16string_view text)
     out.reserve(text.size());
     for (const char16_t unit : text)
         out += Windows1252FromUtf16(unit);
+    return out;
+}
+
+std::string Utf8ToWindows1252(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto cp = NextUtf8(text, pos);
+        if (!cp)
+            out += '?';
+        else if (*cp > 0xFFFF)
+            out += "??";
+        else
+            out += Windows1252FromUtf16(static_cast<char16_t>(*cp));
+    }
+    return out;
+}
+
+char16_t Windows1252ToUnicode(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kHighCharacters[byte - 0x80] : byte;
+}
+
+std::string Windows1252ToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text)
+        AppendUtf8(out, Windows1252ToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 

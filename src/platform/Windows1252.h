@@ -10,5 +10,12 @@ namespace pld {
 // becomes "?" (so a surrogate pair becomes "??").
 char Windows1252FromUtf16(char16_t unit);
 std::string Utf16ToWindows1252(std::u16string_view text);
+// UTF-8 text in the code page; a character outside the Basic Multilingual Plane is two
+// UTF-16 units and so becomes "??", an invalid sequence "?".
+std::string Utf8ToWindows1252(std::string_view text);
+
+// The character of a byte of the code page.
+char16_t Windows1252ToUnicode(unsigned char byte);
+std::string Windows1252ToUtf8(std::string_view text);
 
 } // namespace pld
