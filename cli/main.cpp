@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ConsolePrompts.h"
+#include "DistributeCommand.h"
 #include "IniCommand.h"
 #include "ListCommand.h"
 #include "app/CAssistantApp.h"
@@ -14,8 +15,9 @@ constexpr const char* kUsage =
     "usage: pldadd-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
-    "  ini       read or write a server's INI files as the assistant does (pldadd-cli ini --help)\n"
-    "  list      list the definitions of a server (pldadd-cli list --help)\n"
+    "  ini         read or write a server's INI files as the assistant does (pldadd-cli ini --help)\n"
+    "  list        list the definitions of a server (pldadd-cli list --help)\n"
+    "  distribute  write definitions to the servers of a group (pldadd-cli distribute --help)\n"
     "\n"
     "Exit status: 0 done, 1 failed (the message says why), 2 wrong arguments.\n";
 
@@ -50,12 +52,18 @@ int main(int argc, char** argv)
         }
         return pld::RunIniCommand(host.Get(), args, std::cout, std::cerr);
     }
-    if (command == "list") {
+    if (command == "list" || command == "distribute") {
+        if (command == "distribute" && AsksForHelp(args)) {
+            std::cout << pld::kDistributeUsage;
+            return 0;
+        }
         // The assistant's own start-up, without the wizard's command line.
         pld::CAssistantApp app(host.Get());
         if (!app.Startup(pld::ProcessContext::FromHost(1, argv)))
             return 1;
-        return pld::RunListCommand(app, args, std::cout, std::cerr);
+        if (command == "list")
+            return pld::RunListCommand(app, args, std::cout, std::cerr);
+        return pld::RunDistributeCommand(app, prompts, args, std::cout, std::cerr);
     }
     std::cerr << "pldadd-cli: unknown command " << command << "\n" << kUsage;
     return 2;

@@ -1,0 +1,208 @@
+// How long a distribution takes against the plainest thing that touches as much: copying the
+// server folders. 200 servers of version 2.9, each holding 50 definitions with their licence
+// and queue files, receive 100 definitions with 3 licences each (50 replace definitions of
+// the same name, 50 are new); the baseline copies the same 200 folders as they were before,
+// in the same run. Both figures, their ratio and the peak memory of the process are printed.
+//
+//   distribute_bench [FOLDER]   (default: a fresh folder under the system's temporary folder)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/AdministrationLibrary.h"
+#include "app/CServerGroup.h"
+#include "app/DuplicatePreference.h"
+#include "distribute/DistributionContext.h"
+#include "distribute/DistributionRun.h"
+#include "distribute/SessionRecord.h"
+#include "model/CAppDefList.h"
+#include "model/CDateFormat.h"
+#include "platform/HostPlatform.h"
+#include "platform/Prompts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kServers = 200;
+constexpr int kHeldDefinitions = 50;
+constexpr int kDistributed = 100;
+constexpr unsigned kLicenses = 3;
+constexpr size_t kQueueFileSize = 12800;
+
+// Nobody is there to answer: every question gets No, every message is dropped.
+class SilentPrompts : public pld::Prompts {
+public:
+    pld::PromptAnswer Show(std::string_view, pld::PromptIcon, pld::PromptButtons buttons, std::string_view) override
+    {
+        return buttons == pld::PromptButtons::Ok ? pld::PromptAnswer::Ok : pld::PromptAnswer::No;
+    }
+    void WarningBeep() override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void PumpOneMessage() override {}
+};
+
+void WriteFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A licence file of three licences as a server keeps them: header, then each record in its
+// 512-byte slot closed by "LN".
+std::string LicenseFile()
+{
+    std::string file = {3, 0, 3, 0, 0x22, 0x01};
+    for (int record = 1; record <= 3; ++record) {
+        file.resize(static_cast<size_t>(record) * 512, '\0');
+        std::string bytes(290, '\0');
+        bytes.replace(0, 2, "FI");
+        file += bytes;
+        file.resize(static_cast<size_t>(record + 1) * 512 - 2, '\0');
+        file += "LN";
+    }
+    return file;
+}
+
+// A server of version 2.9 with definitions Def1 to Def50 (codes OLD1 to OLD50), their licence
+// and queue files, and an empty LOGS folder.
+void LayDownServer(const fs::path& folder, int index, const std::string& licenseFile)
+{
+    fs::create_directories(folder / "SYSTEM");
+    fs::create_directories(folder / "LOGS");
+    WriteFile(folder / "SYSTEM" / "PLD.INI", "[Pellucidor]\r\nVersion=2.9\r\nLocation=Site " + std::to_string(index) +
+                                                 ";S" + std::to_string(index) + "\r\nApplications=" +
+                                                 std::to_string(kHeldDefinitions) + "\r\n");
+    std::string definitions = "[Applications]\r\n";
+    const std::string queue(kQueueFileSize, '\0');
+    for (int n = 1; n <= kHeldDefinitions; ++n) {
+        const std::string number = std::to_string(n);
+        const std::string code = "OLD" + number;
+        definitions += number + "=P;W3X;Def" + number + ";" + code + ";30;10;5;E;;Q;;;;\r\n";
+        definitions += number + "F=B;;" + code + ".EXE;A;;;A;;;;\r\n";
+        definitions += number + "W=;1;;;;;;0000\r\n";
+        definitions += number + "C=0;0;H\r\n";
+        WriteFile(folder / (code + ".LIC"), licenseFile);
+        WriteFile(folder / (code + ".QUE"), queue);
+    }
+    WriteFile(folder / "SYSTEM" / "PLDAPPS.INI", definitions);
+}
+
+double Seconds(SteadyClock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+size_t CountFiles(const fs::path& folder)
+{
+    size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fs::path root;
+    if (argc > 1) {
+        root = argv[1];
+        fs::create_directories(root);
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "pldadd-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        root = pattern;
+    }
+    const fs::path servers = root / "servers";
+    const fs::path copies = root / "copies";
+    fs::create_directories(copies);
+
+    std::printf("laying down %d servers with %d definitions each in %s\n", kServers, kHeldDefinitions,
+                root.string().c_str());
+    const std::string licenseFile = LicenseFile();
+    std::vector<std::string> serverPaths;
+    for (int i = 1; i <= kServers; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "S%03d", i);
+        LayDownServer(servers / name, i, licenseFile);
+        serverPaths.push_back((servers / name).string());
+    }
+    fs::create_directories(root / "HOME" / "SYSTEM");
+    WriteFile(root / "HOME" / "SYSTEM" / "PLD.INI", "[Pellucidor]\r\nVersion=2.9\r\nLocation=Home;H1\r\n");
+
+    // Baseline: copy the servers as they are before the distribution.
+    const auto copyStart = SteadyClock::now();
+    for (const std::string& server : serverPaths)
+        fs::copy(server, copies / fs::path(server).filename(), fs::copy_options::recursive);
+    const double copySeconds = Seconds(SteadyClock::now() - copyStart);
+
+    SilentPrompts prompts;
+    pld::HostPlatform host(prompts);
+    pld::Platform& platform = host.Get();
+    const auto library = pld::AdministrationLibrary::LoadForRun(prompts);
+    if (!library) {
+        std::fprintf(stderr, "PLDADM32.DLL could not be loaded from beside this program\n");
+        return 1;
+    }
+    pld::CDateFormat dateFormat;
+    pld::CAppDefList definitions(platform, dateFormat);
+    definitions.ResetToBlankSlot();
+    for (int i = 1; i <= kDistributed; ++i) {
+        auto record = definitions.NewRecord();
+        record->m_strName = "Def" + std::to_string(i);
+        record->m_strCode = "APP" + std::to_string(i);
+        record->m_strFileName = "APP" + std::to_string(i) + ".EXE";
+        record->m_bSelected = 1;
+        record->m_astrLicenseServers = serverPaths;
+        record->m_anLicenseCounts.assign(serverPaths.size(), kLicenses);
+        definitions.Add(std::move(record));
+    }
+    definitions.SetSourceKind(pld::CAppDefList::kPredefinedList);
+    definitions.SetSourcePath((root / "HOME").string());
+    pld::CServerGroup group;
+    group.m_strName = "Benchmark";
+    group.m_astrServers = serverPaths;
+    pld::SessionRecord session(platform, pld::PrintAction{});
+    session.BeginSession();
+
+    const auto distributeStart = SteadyClock::now();
+    pld::Distribute(definitions, {platform, session, library.get(), pld::kDuplicateOverwrite}, group);
+    const double distributeSeconds = Seconds(SteadyClock::now() - distributeStart);
+
+    // The work was done: every server got every definition, numbered up to 100.
+    size_t written = 0;
+    for (const std::string& line : session.ResultLines())
+        written += line.starts_with("P;") ? 1 : 0;
+    const std::string last = serverPaths.back() + "\\SYSTEM\\PLD.INI";
+    const std::string applications = platform.profile.GetString(last, "Pellucidor", "Applications");
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+
+    std::printf("servers: %d, definitions held: %d each, distributed: %d with %u licences each\n", kServers,
+                kHeldDefinitions, kDistributed, kLicenses);
+    std::printf("files per server before: %zu, after: %zu\n", CountFiles(copies / "S001"),
+                CountFiles(servers / "S001"));
+    std::printf("definitions written: %zu (expected %d); last server's Applications: %s\n", written,
+                kServers * kDistributed, applications.c_str());
+    std::printf("copy of the server folders: %.3f s\n", copySeconds);
+    std::printf("distribution:               %.3f s\n", distributeSeconds);
+    std::printf("ratio distribution / copy:  %.2f (target: at most 3)\n", distributeSeconds / copySeconds);
+    std::printf("peak memory (ru_maxrss):    %ld KiB\n", usage.ru_maxrss);
+
+    if (argc <= 1)
+        fs::remove_all(root);
+    return written == static_cast<size_t>(kServers * kDistributed) ? 0 : 1;
+}

@@ -1,0 +1,367 @@
+#include "distribute/ServerWriter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StringTable.h"
+#include "app/DuplicatePreference.h"
+#include "distribute/DefinitionsBackup.h"
+#include "distribute/DistributionContext.h"
+#include "distribute/EnterpriseId.h"
+#include "distribute/LicenseFiles.h"
+#include "distribute/ServerEvent.h"
+#include "model/CAppDefList.h"
+#include "model/DefinitionsLayout.h"
+#include "model/NextToken.h"
+#include "model/NumberedCode.h"
+#include "model/SessionSink.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/Profile.h"
+#include "platform/ProfileFiles.h"
+#include "platform/Prompts.h"
+#include "platform/ServerFiles.h"
+#include "platform/Text.h"
+
+namespace pld {
+
+namespace {
+
+constexpr std::string_view kApplicationsKey = "Applications";
+constexpr std::string_view kDuplicateLocalKey = "AppDefDuplicateLocal";
+constexpr std::string_view kRefreshKey = "AppdefRefreshRequired";
+constexpr int kEventAttempts = 6;
+constexpr std::chrono::seconds kEventRetryWait{1};
+// A suite's member codes are fields 8 to 27 of its main line.
+constexpr size_t kFirstComponentField = 7;
+
+// Calls visit(number, line) for the main lines 1, 2 ... up to the first missing one and
+// returns how many there are.
+template <typename Visit>
+int ForEachMainLine(const DefinitionsLayout& layout, Visit visit)
+{
+    int number = 1;
+    for (; number <= CAppDefList::m_nMaxApps; ++number) {
+        const std::string line = layout.ReadLine(number);
+        if (line.empty())
+            break;
+        visit(number, line);
+    }
+    return number - 1;
+}
+
+struct NameAndCode {
+    std::string name;
+    std::string code;
+};
+
+// A main line's name and code: after the type and, unless it is a suite, the platform.
+NameAndCode NameAndCodeOf(std::string line)
+{
+    if (NextToken(line, ";") != "S")
+        NextToken(line, ";");
+    NameAndCode fields;
+    fields.name = NextToken(line, ";");
+    fields.code = NextToken(line, ";");
+    return fields;
+}
+
+// The suite line with its first member oldCode replaced by newCode, or nothing when the line
+// is no suite or does not list oldCode. Only whole member fields match: a code that merely
+// ends another one, or equals the suite's own code or a reminder, is left alone.
+std::optional<std::string> RepointedSuiteLine(const std::string& line, std::string_view oldCode,
+                                              std::string_view newCode)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t end; (end = line.find(';', start)) != std::string::npos; start = end + 1)
+        fields.push_back(line.substr(start, end - start));
+    fields.push_back(line.substr(start));
+    if (fields.front() != "S" || fields.size() <= kFirstComponentField)
+        return std::nullopt;
+    const auto member = std::find(fields.begin() + kFirstComponentField, fields.end(), oldCode);
+    if (member == fields.end())
+        return std::nullopt;
+    *member = newCode;
+    std::string repointed = fields.front();
+    for (size_t i = 1; i < fields.size(); ++i)
+        repointed += ";" + fields[i];
+    return repointed;
+}
+
+// Suites that list oldCode list newCode instead: the selected suites of the collection, in
+// every member slot, and the suites of the server, once each.
+void RepointSuites(CAppDefList& list, const DefinitionsLayout& layout, std::string_view oldCode,
+                   std::string_view newCode)
+{
+    for (int slot = 1; slot <= list.GetCount(); ++slot) {
+        CAppDef& suite = *list.GetAt(slot);
+        if (!suite.m_bSelected || suite.m_strType != "S")
+            continue;
+        for (std::string& component : suite.m_astrComponents) {
+            if (component == oldCode)
+                component = newCode;
+        }
+    }
+    ForEachMainLine(layout, [&](int number, const std::string& line) {
+        if (const std::optional<std::string> repointed = RepointedSuiteLine(line, oldCode, newCode))
+            layout.WriteLine(number, "", *repointed);
+    });
+}
+
+// Gives the record a code that no definition of the server has. When the code was in the
+// way because the server holds this very definition (same name, letter case counting) under
+// it, returns the server's code so that licences and suites can follow; else "".
+std::string MakeServerUniqueCode(CAppDefList& list, const DefinitionsLayout& layout, CAppDef& record)
+{
+    const int holder = list.FindServerCode(record.m_strCode);
+    if (holder == -1)
+        return {};
+    const std::string code = record.m_strCode;
+    // The tables hold at most 101 codes, so one of the first 102 numbered codes is free.
+    for (int number = 1;; ++number) {
+        std::string candidate = NumberedCode(code, number);
+        if (list.FindServerCode(candidate) == -1) {
+            record.m_strCode = std::move(candidate);
+            break;
+        }
+    }
+    NameAndCode held = NameAndCodeOf(layout.ReadLine(holder));
+    return held.name == record.m_strName ? std::move(held.code) : std::string();
+}
+
+struct PlannedWrite {
+    CAppDef* record;
+    int slot;
+    int number;
+    bool isNew;
+    bool backup; // a local definition saved to OLDDEFS.BAK before it is replaced
+};
+
+// Decides, in slot order, which selected records the server gets and under which number,
+// asking the user where the duplicate mode says so. Nothing is written here; names taken
+// by new numbers enter the server table so that later records see them.
+std::vector<PlannedWrite> PlanServerWrites(CAppDefList& list, Prompts& prompts, const DefinitionsLayout& layout,
+                                           std::string_view serverDirectory, int lastNumber)
+{
+    std::vector<PlannedWrite> plan;
+    for (int slot = 1; slot <= list.GetCount(); ++slot) {
+        CAppDef& record = *list.GetAt(slot);
+        if (!record.m_bSelected)
+            continue;
+        const int found = list.FindServerName(record.m_strName);
+        if (found == -1) {
+            if (++lastNumber > CAppDefList::m_nMaxApps) {
+                prompts.Tell(Format(LoadString(ids::kDefinitionLimitReached), std::string(serverDirectory)),
+                             PromptIcon::Exclamation);
+                break;
+            }
+            list.m_astrServerNames[static_cast<size_t>(lastNumber - 1)] = record.m_strName;
+            plan.push_back({&record, slot, lastNumber, true, false});
+            continue;
+        }
+        // A record planned for this number already will leave its identifier there: the
+        // number then holds a global definition.
+        const bool global =
+            std::any_of(plan.begin(), plan.end(), [&](const PlannedWrite& w) { return w.number == found; }) ||
+            !layout.ReadLine(found, "E").empty();
+        bool backup = false;
+        if (!global) {
+            switch (list.m_nDuplicateMode) {
+            case kDuplicateOverwrite:
+                break;
+            case kDuplicateAsk:
+                if (prompts.Show("\"" + record.m_strName + "\" already exists at \"" + std::string(serverDirectory) +
+                                     "\". Do you want to overwrite the existing definition?",
+                                 PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
+                    continue;
+                break;
+            case kDuplicateBackupOverwrite:
+                backup = true;
+                break;
+            default: // "No overwrite", and no preference at all
+                continue;
+            }
+        }
+        plan.push_back({&record, slot, found, false, backup});
+    }
+    return plan;
+}
+
+// Stamps the planned records that have no enterprise identifier yet and records them on the
+// source server. These writes are committed before anything is written to the server, so
+// that an identifier is never in use before the source server has counted its serial.
+bool StampEnterpriseIds(CAppDefList& list, Profile& profile, const std::vector<PlannedWrite>& plan)
+{
+    ProfileFiles::Batch batch(profile.Files());
+    std::optional<DefinitionsLayout> source;
+    for (const PlannedWrite& write : plan) {
+        CAppDef& record = *write.record;
+        if (!record.m_strEnterpriseId.empty())
+            continue;
+        record.m_strEnterpriseId = NewEnterpriseId(profile, list.m_strSourceIni);
+        if (list.m_nSourceKind == CAppDefList::kExistingServer) {
+            // The collection holds the source server's definition n in slot n.
+            if (!source)
+                source.emplace(profile, list.m_strSourceIni);
+            source->WriteLine(write.slot, "E", record.m_strEnterpriseId);
+        }
+    }
+    return batch.Commit();
+}
+
+// Keeps what the writes to one server report until its files are saved, so that a server
+// whose files could not be written is not reported as having received its definitions.
+class PendingServerReport : public SessionSink {
+public:
+    explicit PendingServerReport(SessionSink& sink) : m_sink(sink) {}
+
+    void AddLogLine(std::string_view text) override { m_logLines.emplace_back(text); }
+    void AddResultLine(std::string_view text) override { m_resultLines.emplace_back(text); }
+    void SetStatusText(std::string_view text) override { m_sink.SetStatusText(text); }
+    void ReportProgress(int done, int total, std::string_view server) override
+    {
+        m_sink.ReportProgress(done, total, server);
+    }
+
+    // Every log line goes on, as a record of what was tried; of the result lines only the
+    // errors when the files were not saved.
+    void Deliver(bool saved)
+    {
+        for (const std::string& line : m_logLines)
+            m_sink.AddLogLine(line);
+        for (const std::string& line : m_resultLines) {
+            if (saved || line.starts_with("E;"))
+                m_sink.AddResultLine(line);
+        }
+    }
+
+private:
+    SessionSink& m_sink;
+    std::vector<std::string> m_logLines;
+    std::vector<std::string> m_resultLines;
+};
+
+void ReportError(SessionSink& sink, const std::string& line)
+{
+    sink.AddResultLine(line);
+    sink.AddLogLine(line);
+}
+
+// The writes of the plan, in its order, through the report.
+void WritePlan(CAppDefList& list, Platform& platform, SessionSink& report, const DefinitionsLayout& layout,
+               std::string_view serverDirectory, const std::vector<PlannedWrite>& plan)
+{
+    Profile& profile = platform.profile;
+    const std::string serverIni = JoinPath(serverDirectory, kServerIniName);
+    const int recordSize = LicenseRecordSize(list.m_strServerVersion);
+    DefinitionsBackup backup(platform, serverIni);
+    for (const PlannedWrite& write : plan) {
+        CAppDef& record = *write.record;
+        if (write.backup)
+            backup.Append(layout, write.number);
+        const std::string oldCode = MakeServerUniqueCode(list, layout, record);
+        if (!oldCode.empty())
+            RepointSuites(list, layout, oldCode, record.m_strCode);
+        const LicenseWriteResult licenses =
+            WriteLicenses(platform, report, record, serverDirectory, oldCode, record.m_strCode, recordSize);
+        record.WriteToServer(profile, report, serverIni, write.number);
+        report.AddResultLine(std::string(record.m_strType == "S" ? "S;" : "P;") + record.m_strName + " - " +
+                             std::to_string(licenses.count) + " licenses");
+        if (licenses.codeRefused)
+            ReportError(report, "E;No licence or queue file for " + record.m_strName +
+                                    ": its code would name a file outside the server directory.");
+        if (write.isNew) {
+            profile.WriteString(serverIni, kServerSection, kApplicationsKey, std::to_string(write.number));
+            const auto entry = static_cast<size_t>(write.number - 1);
+            list.m_astrServerNames[entry] = record.m_strName;
+            list.m_astrServerCodes[entry] = record.m_strCode;
+        }
+    }
+    profile.WriteString(serverIni, kServerSection, kRefreshKey, "Yes");
+}
+
+// The event record, tried up to six times one second apart; given up silently after that.
+void WriteEventWithRetries(const DistributionContext& context, std::string_view serverDirectory)
+{
+    if (!context.adminLibrary)
+        return;
+    for (int attempt = 1; attempt <= kEventAttempts; ++attempt) {
+        if (attempt > 1)
+            context.platform.clock.Sleep(kEventRetryWait);
+        if (WriteServerEvent(context.platform, *context.adminLibrary, serverDirectory))
+            return;
+    }
+}
+
+} // namespace
+
+void ReadServerTables(CAppDefList& list, Profile& profile, std::string_view serverIni)
+{
+    list.m_astrServerNames.assign(CAppDefList::m_nMaxApps, std::string());
+    list.m_astrServerCodes.assign(CAppDefList::m_nMaxApps, std::string());
+    const DefinitionsLayout layout(profile, serverIni);
+    ForEachMainLine(layout, [&](int number, const std::string& line) {
+        NameAndCode fields = NameAndCodeOf(line);
+        const auto entry = static_cast<size_t>(number - 1);
+        list.m_astrServerNames[entry] = std::move(fields.name);
+        list.m_astrServerCodes[entry] = std::move(fields.code);
+    });
+}
+
+void WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory)
+{
+    Platform& platform = context.platform;
+    Profile& profile = platform.profile;
+    const std::string server(serverDirectory);
+    if (!platform.serverFiles.IsDirectory(server)) {
+        platform.prompts.Tell(Format(LoadString(ids::kCannotAccessServer), server), PromptIcon::Exclamation);
+        context.sink.AddResultLine("P;Unable to access server " + server + ".");
+        return;
+    }
+
+    const std::string serverIni = JoinPath(server, kServerIniName);
+    list.m_strServerVersion = profile.GetString(serverIni, kServerSection, kVersionKey);
+    if (const int mode = ParseDuplicatePreference(profile.GetString(serverIni, kServerSection, kDuplicateLocalKey));
+        mode != kDuplicateNone)
+        list.m_nDuplicateMode = mode;
+    const DefinitionsLayout layout(profile, serverIni, list.m_strServerVersion);
+    const std::string applications = profile.GetString(serverIni, kServerSection, kApplicationsKey);
+    // New definitions go after the highest number in use. A count below the definitions the
+    // server holds (left by hand or by an interrupted write) must not put a new definition
+    // over one of them.
+    const int lastNumber =
+        std::max(applications.empty() ? 1 : LeadingInteger(applications), ForEachMainLine(layout, [](int, auto&) {}));
+
+    const std::vector<PlannedWrite> plan = PlanServerWrites(list, platform.prompts, layout, server, lastNumber);
+    const bool needsIdentifiers =
+        std::any_of(plan.begin(), plan.end(), [](const PlannedWrite& w) { return w.record->m_strEnterpriseId.empty(); });
+    if (needsIdentifiers && !StampEnterpriseIds(list, profile, plan))
+        ReportError(context.sink, "E;Could not record the enterprise identifiers on the source server " +
+                                      list.m_strSourcePath + ".");
+
+    PendingServerReport report(context.sink);
+    bool saved = false;
+    {
+        ProfileFiles::Batch batch(profile.Files());
+        // The batch writes its files in the order it first opened them. Opening the
+        // definitions file first lets the definitions land before the Applications count in
+        // PLD.INI that points at them.
+        layout.ReadLine(1);
+        WritePlan(list, platform, report, layout, server, plan);
+        saved = batch.Commit();
+    }
+    report.Deliver(saved);
+    if (!saved) {
+        ReportError(context.sink, "E;Could not save the definitions on " + server +
+                                      ": a file in its SYSTEM folder is read-only or out of reach. The server "
+                                      "keeps the definitions it had.");
+        return;
+    }
+    WriteEventWithRetries(context, server);
+}
+
+} // namespace pld

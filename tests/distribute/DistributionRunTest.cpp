@@ -1,0 +1,159 @@
+#include "distribute/DistributionRun.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "DistributionFixture.h"
+#include "support/SiteBuilder.h"
+
+namespace pld {
+namespace {
+
+using test::SiteBuilder;
+using test::SiteServer;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Progress = test::ProgressRecordingSink::Progress;
+
+class DistributionRunTest : public test::DistributionFixture {
+protected:
+    std::string AddServer(std::string_view name, std::string_view version, std::string_view location = {})
+    {
+        SiteServer server;
+        server.version = version;
+        server.location = location;
+        return site.AddServer(name, server);
+    }
+};
+
+TEST_F(DistributionRunTest, ServersBelowVersion27AreListedWithAnErrorAndLeftAlone)
+{
+    const std::string first = AddServer("FIRST", "2.8", "Head office;HQ");
+    const std::string old = AddServer("OLD", "2.6");
+    const std::string tenth = AddServer("TENTH", "2.10"); // below 2.7 as text
+    const std::string last = AddServer("LAST", "2.9");
+    const std::string oldIni = site.Read("OLD/SYSTEM/PLD.INI");
+    const std::string tenthIni = site.Read("TENTH/SYSTEM/PLD.INI");
+    AddProgram("Editor", "EDIT", {first, last}, 2);
+
+    Run({first, old, "F:\\NOWHERE", tenth, last});
+
+    EXPECT_THAT(sink.ResultLines(),
+                ElementsAre("V;Head office (F:\\FIRST)", "P;Editor - 2 licenses",
+                            "V;<no location name defined> (F:\\OLD)", "E;Cannot process version 2.6 Pellucidor servers.",
+                            "V;<no location name defined> (F:\\NOWHERE)",
+                            "E;Cannot process version  Pellucidor servers.",
+                            "V;<no location name defined> (F:\\TENTH)",
+                            "E;Cannot process version 2.10 Pellucidor servers.",
+                            "V;<no location name defined> (F:\\LAST)", "P;Editor - 2 licenses"));
+    EXPECT_EQ(site.Read("OLD/SYSTEM/PLD.INI"), oldIni);
+    EXPECT_EQ(site.Read("TENTH/SYSTEM/PLD.INI"), tenthIni);
+    EXPECT_FALSE(site.Exists("OLD/EDIT.LIC"));
+    EXPECT_FALSE(site.Exists("NOWHERE"));
+    EXPECT_EQ(DefinitionLine(first, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(DefinitionLine(last, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+
+    const std::vector<std::string>& log = sink.LogLines();
+    const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    EXPECT_LT(at("Definitions distributed to F:\\OLD..."), at("E;Cannot process version 2.6 Pellucidor servers."));
+    EXPECT_LT(at("E;Cannot process version 2.6 Pellucidor servers."), at("Definitions distributed to F:\\NOWHERE..."));
+    EXPECT_EQ(sink.StatusTexts().front(), "Distributing definitions to F:\\FIRST...");
+    EXPECT_EQ(sink.StatusTexts().size(), 5u);
+    EXPECT_THAT(sink.ProgressReports(),
+                ElementsAre(Progress{0, 5, first}, Progress{1, 5, old}, Progress{2, 5, "F:\\NOWHERE"},
+                            Progress{3, 5, tenth}, Progress{4, 5, last}, Progress{5, 5, ""}));
+}
+
+TEST_F(DistributionRunTest, LocationNamesNeedTextBeforeTheirSeparator)
+{
+    const struct {
+        const char* server;
+        const char* location;
+        const char* line;
+    } cases[] = {
+        {"NAMED", "Main office;M1", "V;Main office (F:\\NAMED)"},
+        {"NOSEP", "Main office", "V;<no location name defined> (F:\\NOSEP)"},
+        {"NOCODE", ";M1", "V;<no location name defined> (F:\\NOCODE)"},
+        {"NONE", "", "V;<no location name defined> (F:\\NONE)"},
+    };
+    std::vector<std::string> servers;
+    for (const auto& c : cases)
+        servers.push_back(AddServer(c.server, "2.9", c.location));
+
+    Run(servers);
+
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(c.line);
+    EXPECT_EQ(sink.ResultLines(), expected);
+    EXPECT_THAT(sink.ProgressReports(), ::testing::SizeIs(5));
+}
+
+TEST_F(DistributionRunTest, TheSourceServerSpelledExactlyGetsNothingButItsHeading)
+{
+    SiteServer source;
+    source.location = "Source;S1";
+    source.definitions = {{"Editor", "EDIT", {}, {}}};
+    const std::string sourcePath = site.AddServer("SRC", source);
+    const std::string before = site.Read("SRC/SYSTEM/PLDAPPS.INI");
+    list.LoadFromServer(JoinPath(sourcePath, "SYSTEM\\PLD.INI"));
+    list.GetAt(1)->m_bSelected = 1;
+    list.SetSourceKind(CAppDefList::kExistingServer);
+    list.SetSourcePath(sourcePath);
+
+    Run({sourcePath, "f:\\src"});
+
+    // Spelled differently it is a server like any other, and gets the definition back under
+    // a fresh code.
+    EXPECT_THAT(sink.ResultLines(), ElementsAre("V;Source (F:\\SRC)", "V;Source (f:\\src)", "P;Editor - 0 licenses"));
+    EXPECT_NE(site.Read("SRC/SYSTEM/PLDAPPS.INI"), before);
+    EXPECT_EQ(DefinitionLine(sourcePath, 1), SiteBuilder::ProgramLine("Editor", "EDIT1"));
+    EXPECT_EQ(DefinitionLine(sourcePath, 1, "E"), "S1 (F:\\SRC) - 00001");
+}
+
+TEST_F(DistributionRunTest, TheGroupsPreferenceWinsOverTheProgramsUnlessItHasNone)
+{
+    SiteServer server;
+    server.definitions = {{"Editor", "EDIT", {}, {}}};
+    const std::string a = site.AddServer("A", server);
+    const std::string b = site.AddServer("B", server);
+    AddProgram("Editor", "NEWEDIT");
+
+    Run({a}, 2, 1); // the group says "No overwrite"
+    EXPECT_EQ(DefinitionLine(a, 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(list.m_nDuplicateMode, 2);
+
+    Run({b}, 0, 1); // no preference of its own: the program's "Overwrite"
+    EXPECT_EQ(DefinitionLine(b, 1), SiteBuilder::ProgramLine("Editor", "NEWEDIT"));
+    EXPECT_EQ(list.m_nDuplicateMode, 1);
+}
+
+TEST_F(DistributionRunTest, ChangesToTheRecordsCarryOverToTheFollowingServers)
+{
+    SiteServer taken;
+    taken.definitions = {{"Something else", "EDIT", {}, {}}};
+    const std::string first = site.AddServer("FIRST", taken);
+    const std::string second = site.AddServer("SECOND", SiteServer{});
+    CAppDef& editor = AddProgram("Editor", "EDIT");
+
+    Run({first, second});
+
+    EXPECT_EQ(editor.m_strCode, "EDIT1");
+    EXPECT_EQ(DefinitionLine(second, 2), SiteBuilder::ProgramLine("Editor", "EDIT1"));
+    // One identifier, stamped once, on both servers.
+    EXPECT_EQ(DefinitionLine(first, 2, "E"), "O1 (F:\\ORIGIN) - 00001");
+    EXPECT_EQ(DefinitionLine(second, 2, "E"), "O1 (F:\\ORIGIN) - 00001");
+    EXPECT_EQ(Value("ORIGIN/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), "1");
+}
+
+TEST_F(DistributionRunTest, AnEmptyGroupDoesNothing)
+{
+    list.m_nDuplicateMode = 4;
+    Run({}, 2, 1);
+    EXPECT_EQ(list.m_nDuplicateMode, 4);
+    EXPECT_THAT(sink.ResultLines(), IsEmpty());
+    EXPECT_THAT(sink.ProgressReports(), IsEmpty());
+}
+
+} // namespace
+} // namespace pld

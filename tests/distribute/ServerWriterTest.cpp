@@ -1,0 +1,599 @@
+#include "distribute/ServerWriter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+#include "DistributionFixture.h"
+#include "StringTable.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "platform/ProfileFiles.h"
+#include "support/SiteBuilder.h"
+
+namespace pld {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ShownMessage;
+using test::SiteBuilder;
+using test::SiteDefinition;
+using test::SiteServer;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class ServerWriterTest : public test::DistributionFixture {
+protected:
+    static SiteServer Server(std::string_view version, std::vector<SiteDefinition> definitions = {})
+    {
+        SiteServer server;
+        server.version = version;
+        server.definitions = std::move(definitions);
+        return server;
+    }
+};
+
+TEST_F(ServerWriterTest, ServerTablesComeFromWhereTheVersionKeepsTheDefinitions)
+{
+    SiteServer old = Server("2.8", {{"Alpha", "ALPHA", {}, {}}, {"Office", "OFFICE", {"ALPHA"}, {}}});
+    // A gap ends the scan; a lower-case type is no suite, so its name is the third field.
+    old.extraPldIniLines = {"Application3=p;W3X;Lower;LOWER", "Application5=P;W3X;Five;FIVE"};
+    old.applications = 5;
+    site.AddServer("OLD", old);
+    // Lines left in PLD.INI from before the server moved its definitions to PLDAPPS.INI.
+    SiteServer moved = Server("2.9", {{"Current", "CURR", {}, {}}});
+    moved.extraPldIniLines = {"Application1=P;W3X;Stale;STALE", "Application2=P;W3X;Gone;GONE"};
+    site.AddServer("MOVED", moved);
+
+    struct Case {
+        const char* ini;
+        std::vector<std::string> names;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"F:\\OLD\\SYSTEM\\PLD.INI", {"Alpha", "Office", "Lower"}, {"ALPHA", "OFFICE", "LOWER"}},
+        {"F:\\MOVED\\SYSTEM\\PLD.INI", {"Current"}, {"CURR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        list.m_astrServerNames.assign(3, "left over");
+        ReadServerTables(list, platform.Ini(), c.ini);
+        ASSERT_EQ(list.m_astrServerNames.size(), 101u);
+        ASSERT_EQ(list.m_astrServerCodes.size(), 101u);
+        std::vector<std::string> names(list.m_astrServerNames.begin(), list.m_astrServerNames.begin() + 4);
+        std::vector<std::string> codes(list.m_astrServerCodes.begin(), list.m_astrServerCodes.begin() + 4);
+        std::vector<std::string> expectedNames = c.names, expectedCodes = c.codes;
+        expectedNames.resize(4);
+        expectedCodes.resize(4);
+        EXPECT_EQ(names, expectedNames);
+        EXPECT_EQ(codes, expectedCodes);
+        EXPECT_EQ(list.FindServerName("Stale"), -1);
+    }
+}
+
+TEST_F(ServerWriterTest, NewDefinitionsTakeTheNumbersAfterTheHighestInUse)
+{
+    struct Case {
+        const char* name;
+        SiteServer server;
+        int firstNumber;
+    };
+    SiteServer withoutCount = Server("2.9", test::NumberedDefinitions(1));
+    withoutCount.omitApplications = true;
+    SiteServer counted = Server("2.8", test::NumberedDefinitions(2));
+    // A count below the definitions present must not put a new one over them.
+    SiteServer undercounted = Server("2.9", test::NumberedDefinitions(3));
+    undercounted.applications = 1;
+    SiteServer overcounted = Server("2.8", test::NumberedDefinitions(2));
+    overcounted.applications = 6;
+    const Case cases[] = {
+        {"NOCOUNT", withoutCount, 2},
+        {"COUNTED", counted, 3},
+        {"UNDER", undercounted, 4},
+        {"OVER", overcounted, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string server = site.AddServer(c.name, c.server);
+        list.ResetToBlankSlot();
+        AddProgram("First new", "NEWA");
+        AddProgram("Second new", "NEWB");
+        WriteTo(server);
+
+        EXPECT_EQ(DefinitionLine(server, c.firstNumber), SiteBuilder::ProgramLine("First new", "NEWA"));
+        EXPECT_EQ(DefinitionLine(server, c.firstNumber + 1), SiteBuilder::ProgramLine("Second new", "NEWB"));
+        EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLD.INI", "Pellucidor", "Applications"),
+                  std::to_string(c.firstNumber + 1));
+        // What was there stays.
+        EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Def1", "DEF1"));
+    }
+}
+
+TEST_F(ServerWriterTest, AtTheLimitNothingMoreIsWrittenButTheServerIsStillRefreshed)
+{
+    SiteServer full = Server("2.9", test::NumberedDefinitions(101));
+    full.extraPldIniLines = {"AppdefRefreshRequired=No"};
+    const std::string server = site.AddServer("FULL", full);
+    const std::string before = site.Read("FULL/SYSTEM/PLDAPPS.INI");
+    AddProgram("Brand new", "BRAND");
+    AddProgram("Def5", "OTHER5"); // a duplicate after the limit is not processed either
+
+    WriteTo(server);
+
+    EXPECT_THAT(platform.Prompts().Messages(),
+                ElementsAre(ShownMessage("The application definition limit for F:\\FULL has been reached. No more "
+                                         "definitions can be written to this server.",
+                                         PromptIcon::Exclamation)));
+    EXPECT_EQ(site.Read("FULL/SYSTEM/PLDAPPS.INI"), before);
+    EXPECT_EQ(Value("FULL/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "101");
+    EXPECT_EQ(Value("FULL/SYSTEM/PLD.INI", "Pellucidor", "AppdefRefreshRequired"), "Yes");
+    EXPECT_THAT(sink.ResultLines(), IsEmpty());
+}
+
+TEST_F(ServerWriterTest, DuplicateModesDecideOnLocalDefinitionsOnly)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        std::vector<PromptAnswer> answers;
+        bool localReplaced;
+        bool backedUp;
+    } cases[] = {
+        {"OVER", 1, {}, true, false},
+        {"KEEP", 2, {}, false, false},
+        {"ASKNO", 3, {PromptAnswer::No}, false, false},
+        {"ASKYES", 3, {PromptAnswer::Yes}, true, false},
+        {"BACKUP", 4, {}, true, true},
+        {"NONE", 0, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string server = site.AddServer(
+            c.name, Server("2.9", {{"Local app", "LOCAL", {}, {}}, {"Global app", "GLOBAL", {}, "M1 (F:\\X) - 00001"}}));
+        test::RecordingPrompts& prompts = platform.Prompts();
+        const size_t messagesBefore = prompts.Messages().size();
+        for (const PromptAnswer answer : c.answers)
+            prompts.QueueAnswers({answer});
+        list.ResetToBlankSlot();
+        AddProgram("Local app", "LOCALNEW").m_strEnterpriseId = "kept";
+        AddProgram("GLOBAL APP", "GLOBNEW").m_strEnterpriseId = "kept";
+
+        WriteTo(server, c.mode);
+
+        EXPECT_EQ(DefinitionLine(server, 1), c.localReplaced ? SiteBuilder::ProgramLine("Local app", "LOCALNEW")
+                                                             : SiteBuilder::ProgramLine("Local app", "LOCAL"));
+        // A global definition is replaced whatever the mode, without a question.
+        EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("GLOBAL APP", "GLOBNEW"));
+        EXPECT_EQ(DefinitionLine(server, 2, "E"), "kept");
+        EXPECT_EQ(DefinitionLine(server, 3), "");
+        const std::vector<ShownMessage> shown(prompts.Messages().begin() + static_cast<long>(messagesBefore),
+                                              prompts.Messages().end());
+        if (c.mode == 3)
+            EXPECT_THAT(shown, ElementsAre(ShownMessage("\"Local app\" already exists at \"" + server +
+                                                            "\". Do you want to overwrite the existing definition?",
+                                                        PromptIcon::Question, PromptButtons::YesNo)));
+        else
+            EXPECT_THAT(shown, IsEmpty());
+        EXPECT_EQ(site.Exists(std::string(c.name) + "/SYSTEM/OLDDEFS.BAK"), c.backedUp);
+    }
+}
+
+TEST_F(ServerWriterTest, AskingWritesOnlyTheDefinitionsTheUserAccepts)
+{
+    const std::string server = site.AddServer("SRV", Server("2.8", test::NumberedDefinitions(2)));
+    platform.Prompts().QueueAnswers({PromptAnswer::No, PromptAnswer::Yes});
+    AddProgram("Def1", "NEW1");
+    AddProgram("Def2", "NEW2");
+
+    WriteTo(server, 3);
+
+    EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Def1", "DEF1"));
+    EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("Def2", "NEW2"));
+    EXPECT_THAT(sink.ResultLines(), ElementsAre("P;Def2 - 0 licenses"));
+    EXPECT_EQ(platform.Prompts().UnusedAnswers(), 0u);
+}
+
+TEST_F(ServerWriterTest, ServersOwnPreferenceOverridesTheRunsAndStaysForTheNextServers)
+{
+    SiteServer asking = Server("2.9", {{"App", "APP", {}, {}}});
+    asking.duplicateLocal = "  ask";
+    const std::string first = site.AddServer("ASKING", asking);
+    const std::string second = site.AddServer("PLAIN", Server("2.9", {{"App", "APP", {}, {}}}));
+    SiteServer unknownWord = Server("2.9", {{"App", "APP", {}, {}}});
+    unknownWord.duplicateLocal = "Sometimes";
+    const std::string third = site.AddServer("UNKNOWN", unknownWord);
+    platform.Prompts().SetDefaultAnswer(PromptAnswer::No);
+    AddProgram("App", "APPNEW").m_strEnterpriseId = "kept";
+
+    Run({first, second, third}, 0, 1);
+
+    EXPECT_EQ(platform.Prompts().Messages().size(), 3u);
+    EXPECT_EQ(list.m_nDuplicateMode, 3);
+    for (const std::string& server : {first, second, third})
+        EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("App", "APP"));
+}
+
+TEST_F(ServerWriterTest, BackupKeepsTheReplacedLocalDefinitionsInTheirOldKeyForm)
+{
+    // A 2.9 server: its lines come from PLDAPPS.INI, the backup names them Application<n>.
+    const std::string server1 = site.AddServer("SRV1", Server("2.9", {{"Alpha", "ALPHA", {}, {}},
+                                                                      {"Beta", "BETA", {}, "M1 (F:\\X) - 00007"},
+                                                                      {"Gamma", "GAMMA", {}, {}},
+                                                                      {"Office", "OFFICE", {"ALPHA", "GAMMA"}, {}},
+                                                                      {"Delta", "DELTA", {}, {}}}));
+    const std::string server2 = site.AddServer("SRV2", Server("2.8", {{"Gamma", "GAMMA", {}, {}}}));
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        AddProgram(name, ToUpperAscii(name) + "X");
+    AddSuite("Office", "OFFICEX", {"ALPHAX"});
+
+    WriteTo(server1, 4);
+    platform.Clock().Set({1998, 7, 4, 11, 0, 5, 0});
+    WriteTo(server2, 4);
+    // A later distribution appends to the same file, under a header of its own.
+    list.ResetToBlankSlot();
+    AddProgram("Delta", "DELTAX");
+    WriteTo(server1, 4);
+
+    const auto programBlock = [](int n, std::string_view name, std::string_view code) {
+        const std::string key = "Application" + std::to_string(n);
+        return key + "=" + SiteBuilder::ProgramLine(name, code) + "\r\n" + key + "W=;1;;;;;;0000\r\n" + key +
+               "F=B;;;A;;;A;;;;\r\n" + key + "C=0;0;H\r\n\r\n";
+    };
+    // The global Beta is replaced without a copy; a suite has no W and F lines.
+    EXPECT_EQ(site.Read("SRV1/SYSTEM/OLDDEFS.BAK"),
+              "\t1998/07/04 - 10:30:15\r\n" + programBlock(1, "Alpha", "ALPHA") + programBlock(3, "Gamma", "GAMMA") +
+                  "Application4=" + SiteBuilder::SuiteLine("Office", "OFFICE", {"ALPHA", "GAMMA"}) +
+                  "\r\nApplication4C=0;0;H\r\n\r\n"
+                  "\t1998/07/04 - 11:00:05\r\n" +
+                  programBlock(5, "Delta", "DELTA"));
+    EXPECT_EQ(site.Read("SRV2/SYSTEM/OLDDEFS.BAK"),
+              "\t1998/07/04 - 11:00:05\r\n" + programBlock(1, "Gamma", "GAMMA"));
+    EXPECT_EQ(DefinitionLine(server1, 2), SiteBuilder::ProgramLine("Beta", "BETAX"));
+}
+
+TEST_F(ServerWriterTest, CodesAreMadeUniqueOnTheServer)
+{
+    std::vector<SiteDefinition> nineTaken = {{"Other", "ABCDEFGH", {}, {}}};
+    for (int i = 1; i <= 9; ++i)
+        nineTaken.push_back({"Other" + std::to_string(i), "ABCDEFG" + std::to_string(i), {}, {}});
+    struct Case {
+        const char* name;
+        std::vector<SiteDefinition> definitions;
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"ONE", {{"Other", "WORD", {}, {}}}, "WORD", "WORD1"},
+        {"TWO", {{"Other", "WORD", {}, {}}, {"Other1", "WORD1", {}, {}}}, "WORD", "WORD2"},
+        {"CASE", {{"Other", "word", {}, {}}}, "WORD", "WORD1"},
+        {"EIGHT", {{"Other", "ABCDEFGH", {}, {}}}, "ABCDEFGH", "ABCDEFG1"},
+        {"TEN", nineTaken, "ABCDEFGH", "ABCDEF10"},
+        {"FREE", {{"Other", "WORD", {}, {}}}, "LONGCODE123", "LONGCODE123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string server = site.AddServer(c.name, Server("2.9", c.definitions));
+        list.ResetToBlankSlot();
+        CAppDef& record = AddProgram("New one", c.code);
+
+        WriteTo(server);
+
+        const int number = static_cast<int>(c.definitions.size()) + 1;
+        EXPECT_EQ(record.m_strCode, c.expected);
+        EXPECT_EQ(DefinitionLine(server, number), SiteBuilder::ProgramLine("New one", c.expected));
+        EXPECT_TRUE(site.Exists(std::string(c.name) + "/" + c.expected + ".LIC"));
+        EXPECT_TRUE(site.Exists(std::string(c.name) + "/" + c.expected + ".QUE"));
+        // Another definition's code was in the way: its suites and licences are not touched.
+        EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine(c.definitions[0].name, c.definitions[0].code));
+    }
+}
+
+// A licence file of one record of 290 bytes whose first text is given.
+std::string OneLicenseFile(std::string_view text)
+{
+    std::string file = {1, 0, 1, 0, 0x22, 0x01};
+    file.resize(512, '\0');
+    std::string record(290, '\0');
+    record[0] = 'F';
+    record.replace(73, text.size(), text);
+    file += record;
+    file.resize(1022, '\0');
+    return file + "LN";
+}
+
+TEST_F(ServerWriterTest, WritingADefinitionAgainMovesItToAFreshCodeAndRepointsSuites)
+{
+    SiteServer srv = Server("2.9", {{"Editor", "EDIT", {}, {}},
+                                    {"Office", "OFFICE", {"EDIT", "CALC"}, {}},
+                                    {"Tools", "TOOLS", std::vector<std::string>(19, "") , {}},
+                                    {"Other", "OTHER", std::vector<std::string>(19, ""), {}},
+                                    {"Twice", "TWICE", {"EDIT", "EDIT"}, {}}});
+    srv.definitions[2].members.push_back("EDIT");  // the last member: the line ends in it
+    srv.definitions[3].members.push_back("XEDIT"); // ends in the code without being it
+    srv.files = {{"EDIT.LIC", OneLicenseFile("Site licence 42")}};
+    const std::string server = site.AddServer("SRV", srv);
+    CAppDef& editor = AddProgram("Editor", "EDIT", {server}, 1);
+    CAppDef& bundle = AddSuite("Bundle", "BUNDLE", {"EDIT", "CALC", "EDIT"});
+    CAppDef& notSelected = AddSuite("Unselected", "UNSEL", {"EDIT"});
+    notSelected.m_bSelected = 0;
+
+    WriteTo(server);
+
+    EXPECT_EQ(editor.m_strCode, "EDIT1");
+    EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Editor", "EDIT1"));
+    EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::SuiteLine("Office", "OFFICE", {"EDIT1", "CALC"}));
+    std::vector<std::string> tools(19, "");
+    tools.push_back("EDIT1");
+    EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::SuiteLine("Tools", "TOOLS", tools));
+    std::vector<std::string> other(19, "");
+    other.push_back("XEDIT");
+    EXPECT_EQ(DefinitionLine(server, 4), SiteBuilder::SuiteLine("Other", "OTHER", other));
+    EXPECT_EQ(DefinitionLine(server, 5), SiteBuilder::SuiteLine("Twice", "TWICE", {"EDIT1", "EDIT"}));
+    // The new suite of the collection was repointed before it was written.
+    EXPECT_EQ(bundle.m_astrComponents[0], "EDIT1");
+    EXPECT_EQ(bundle.m_astrComponents[2], "EDIT1");
+    EXPECT_EQ(DefinitionLine(server, 6), SiteBuilder::SuiteLine("Bundle", "BUNDLE", {"EDIT1", "CALC", "EDIT1"}));
+    EXPECT_EQ(notSelected.m_astrComponents[0], "EDIT");
+    // The licences moved with the code; the old file stays.
+    const std::string moved = site.Read("SRV/EDIT1.LIC");
+    ASSERT_GE(moved.size(), 512u + 73u + 15u);
+    EXPECT_EQ(moved.substr(512 + 73, 15), "Site licence 42");
+    EXPECT_EQ(site.Read("SRV/EDIT.LIC"), OneLicenseFile("Site licence 42"));
+    EXPECT_THAT(sink.ResultLines(), ElementsAre("P;Editor - 1 licenses", "S;Bundle - 0 licenses"));
+}
+
+TEST_F(ServerWriterTest, FirstDistributionStampsAnEnterpriseIdentifier)
+{
+    struct Case {
+        const char* name;
+        std::string location;
+        std::string serial;
+        std::string expectedId;
+        std::string expectedSerial;
+    } cases[] = {
+        {"SRCA", "Main office;M1", "41", "M1 (F:\\SRCA) - 00042", "42"},
+        {"SRCB", "", "", "<no location code> (F:\\SRCB) - 00001", "1"},
+        {"SRCC", "Main office", "99999", " (F:\\SRCC) - 00001", "1"},
+        {"SRCD", "Main office;M1;extra", "-7", "M1 (F:\\SRCD) - 00001", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteServer source = Server("2.9", {{"Keeps", "KEEPS", {}, "old id"}, {"Fresh", "FRESH", {}, {}}});
+        source.location = c.location;
+        source.enterpriseApps = c.serial;
+        const std::string sourcePath = site.AddServer(c.name, source);
+        const std::string target = site.AddServer(std::string(c.name) + "T", Server("2.8"));
+        list.LoadFromServer(JoinPath(sourcePath, "SYSTEM\\PLD.INI"));
+        list.GetAt(1)->m_bSelected = 1;
+        list.GetAt(2)->m_bSelected = 1;
+        list.SetSourceKind(CAppDefList::kExistingServer);
+        list.SetSourcePath(sourcePath);
+
+        WriteTo(target);
+
+        EXPECT_EQ(list.GetAt(1)->m_strEnterpriseId, "old id");
+        EXPECT_EQ(list.GetAt(2)->m_strEnterpriseId, c.expectedId);
+        // Profile files keep no leading blanks.
+        const std::string stored = c.expectedId.substr(c.expectedId.find_first_not_of(' '));
+        EXPECT_EQ(DefinitionLine(target, 3, "E"), stored);
+        EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), c.expectedSerial);
+        // Written back where the source keeps its definitions, under the record's slot.
+        EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLDAPPS.INI", "Applications", "2E"), stored);
+        EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLDAPPS.INI", "Applications", "1E"), "old id");
+        EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLD.INI", "Pellucidor", "Application2E"), "");
+    }
+}
+
+TEST_F(ServerWriterTest, OtherSourcesStampIdentifiersWithoutWritingThemToTheSource)
+{
+    SiteServer home = Server("2.9", {{"Unrelated", "UNREL", {}, {}}});
+    // Any source but an existing server.
+    home.location = "Home;H1";
+    home.enterpriseApps = "5";
+    const std::string homePath = site.AddServer("HOME", home);
+    const std::string before = site.Read("HOME/SYSTEM/PLDAPPS.INI");
+    const std::string target = site.AddServer("T", Server("2.9"));
+    AddProgram("Listed", "LISTED");
+    list.SetSourceKind(CAppDefList::kPredefinedList);
+    list.SetSourcePath(homePath);
+
+    WriteTo(target);
+
+    EXPECT_EQ(list.GetAt(1)->m_strEnterpriseId, "H1 (F:\\HOME) - 00006");
+    EXPECT_EQ(Value("HOME/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), "6");
+    EXPECT_EQ(site.Read("HOME/SYSTEM/PLDAPPS.INI"), before);
+}
+
+TEST_F(ServerWriterTest, EventIsTriedSixTimesOneSecondApartAndTheRefreshFlagIsSetRegardless)
+{
+    const std::string logged = site.AddServer("LOGGED", Server("2.8"));
+    SiteServer noLogs = Server("2.8");
+    noLogs.logs = false;
+    const std::string unlogged = site.AddServer("NOLOGS", noLogs);
+
+    WriteTo(logged);
+    EXPECT_TRUE(site.Exists("LOGGED/LOGS/19980704.LOG"));
+    EXPECT_THAT(platform.Clock().Sleeps(), IsEmpty());
+    EXPECT_EQ(Value("LOGGED/SYSTEM/PLD.INI", "Pellucidor", "AppdefRefreshRequired"), "Yes");
+
+    WriteTo(unlogged);
+    EXPECT_EQ(platform.Clock().Sleeps(), std::vector<std::chrono::milliseconds>(5, std::chrono::seconds(1)));
+    EXPECT_EQ(Value("NOLOGS/SYSTEM/PLD.INI", "Pellucidor", "AppdefRefreshRequired"), "Yes");
+    EXPECT_THAT(platform.Prompts().Messages(), IsEmpty());
+}
+
+TEST_F(ServerWriterTest, ACodeThatWouldLeaveTheServerGetsNoLicenceFileAndTheRestGoesOn)
+{
+    const std::string server = site.AddServer("SRV", Server("2.9"));
+    AddProgram("Evil", "..\\..\\EVIL", {server}, 2);
+    AddProgram("Good", "GOOD", {server}, 2);
+
+    WriteTo(server);
+
+    for (const auto& entry : fs::recursive_directory_iterator(site.Root()))
+        EXPECT_EQ(entry.path().filename().string().find("EVIL"), std::string::npos) << entry.path();
+    EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("Evil", "..\\..\\EVIL"));
+    EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("Good", "GOOD"));
+    EXPECT_TRUE(site.Exists("SRV/GOOD.LIC"));
+    EXPECT_THAT(sink.ResultLines(),
+                ElementsAre("P;Evil - 0 licenses",
+                            "E;No licence or queue file for Evil: its code would name a file outside the server "
+                            "directory.",
+                            "P;Good - 2 licenses"));
+}
+
+TEST_F(ServerWriterTest, AServerThatIsNotThereIsReported)
+{
+    site.Write("AFILE", "not a folder");
+    AddProgram("App", "APP");
+    for (const std::string server : {"F:\\GONE", "F:\\AFILE"}) {
+        SCOPED_TRACE(server);
+        WriteToServer(list, Context(), server);
+        EXPECT_EQ(platform.Prompts().Messages().back(),
+                  ShownMessage("Cannot distribute definitions to " + server + ". Unable to access that server.",
+                               PromptIcon::Exclamation));
+        EXPECT_EQ(sink.ResultLines().back(), "P;Unable to access server " + server + ".");
+    }
+    EXPECT_FALSE(site.Exists("GONE"));
+    EXPECT_EQ(site.Read("AFILE"), "not a folder");
+}
+
+TEST_F(ServerWriterTest, AServerWhoseFilesCannotBeWrittenKeepsThemWholeAndTheRunGoesOn)
+{
+    const std::string locked = site.AddServer("LOCKED", Server("2.9", test::NumberedDefinitions(2)));
+    const std::string open = site.AddServer("OPEN", Server("2.9", test::NumberedDefinitions(2)));
+    const std::string pldIni = site.Read("LOCKED/SYSTEM/PLD.INI");
+    const std::string appsIni = site.Read("LOCKED/SYSTEM/PLDAPPS.INI");
+    platform.Files().FailPath(test::FaultyFileSystem::Op::ReplaceFile, "LOCKED/SYSTEM/PLD");
+    AddProgram("Def1", "CHANGED").m_strEnterpriseId = "kept";
+    AddProgram("Added", "ADDED", {locked, open}, 1).m_strEnterpriseId = "kept";
+
+    Run({locked, open});
+
+    EXPECT_EQ(site.Read("LOCKED/SYSTEM/PLD.INI"), pldIni);
+    EXPECT_EQ(site.Read("LOCKED/SYSTEM/PLDAPPS.INI"), appsIni);
+    EXPECT_FALSE(site.Exists("LOCKED/LOGS/19980704.LOG"));
+    EXPECT_EQ(DefinitionLine(open, 3), SiteBuilder::ProgramLine("Added", "ADDED"));
+    EXPECT_THAT(sink.ResultLines(),
+                ElementsAre("V;<no location name defined> (F:\\LOCKED)",
+                            "E;Could not save the definitions on F:\\LOCKED: a file in its SYSTEM folder is "
+                            "read-only or out of reach. The server keeps the definitions it had.",
+                            "V;<no location name defined> (F:\\OPEN)", "P;Def1 - 0 licenses",
+                            "P;Added - 1 licenses"));
+    EXPECT_NE(std::find(sink.LogLines().begin(), sink.LogLines().end(), sink.ResultLines()[1]),
+              sink.LogLines().end());
+}
+
+// Stands for the program dying part-way through a server: the clock fails when the backup
+// asks it for the time.
+class DyingClock : public Clock {
+public:
+    LocalDateTime Now() override { throw std::runtime_error("the program died"); }
+    void Sleep(std::chrono::milliseconds) override {}
+};
+
+TEST_F(ServerWriterTest, DyingPartWayLeavesTheDefinitionFilesAsTheyWere)
+{
+    const std::string server = site.AddServer("SRV", Server("2.9", test::NumberedDefinitions(2)));
+    const std::string pldIni = site.Read("SRV/SYSTEM/PLD.INI");
+    const std::string appsIni = site.Read("SRV/SYSTEM/PLDAPPS.INI");
+    AddProgram("Brand new", "BRAND", {server}, 1);
+    AddProgram("Def2", "DEF2X"); // a local duplicate backed up after the new one was written
+    DyingClock dying;
+    Platform& p = platform.Get();
+    Platform dyingPlatform{p.files, p.paths, p.serverFiles, p.profile, p.prompts, dying, p.random};
+    list.m_nDuplicateMode = 4;
+    ReadServerTables(list, platform.Ini(), JoinPath(server, "SYSTEM\\PLD.INI"));
+
+    EXPECT_THROW(WriteToServer(list, {dyingPlatform, sink, library.get(), 4}, server), std::runtime_error);
+
+    EXPECT_EQ(site.Read("SRV/SYSTEM/PLD.INI"), pldIni);
+    EXPECT_EQ(site.Read("SRV/SYSTEM/PLDAPPS.INI"), appsIni);
+    // What is left: the licence files written so far, and the identifiers already counted.
+    EXPECT_TRUE(site.Exists("SRV/BRAND.LIC"));
+    EXPECT_EQ(Value("ORIGIN/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), "2");
+    EXPECT_THAT(sink.ResultLines(), IsEmpty());
+}
+
+// Notes the profile files replaced, in order, as SERVER/FILE.
+class ReplacementOrder : public FileSystem {
+public:
+    explicit ReplacementOrder(FileSystem& inner) : m_inner(inner) {}
+
+    std::optional<FileStatus> Status(const fs::path& path) override { return m_inner.Status(path); }
+    std::optional<std::string> ReadFile(const fs::path& path) override { return m_inner.ReadFile(path); }
+    bool ReplaceFile(const fs::path& path, std::string_view data) override
+    {
+        if (path.extension() == ".INI")
+            replaced.push_back(path.parent_path().parent_path().filename().string() + "/" + path.filename().string());
+        return m_inner.ReplaceFile(path, data);
+    }
+    bool AppendToFile(const fs::path& path, std::string_view data) override { return m_inner.AppendToFile(path, data); }
+    bool RemoveFile(const fs::path& path) override { return m_inner.RemoveFile(path); }
+    bool CreateDirectory(const fs::path& path) override { return m_inner.CreateDirectory(path); }
+    std::optional<std::vector<DirectoryEntry>> ListDirectory(const fs::path& path) override
+    {
+        return m_inner.ListDirectory(path);
+    }
+
+    std::vector<std::string> replaced;
+
+private:
+    FileSystem& m_inner;
+};
+
+TEST_F(ServerWriterTest, DefinitionsLandBeforeTheCountThatPointsAtThem)
+{
+    // Identifiers are counted on the source first, then the definitions are saved, then the
+    // count of PLD.INI that points at them.
+    const std::string server = site.AddServer("SRV", Server("2.9", test::NumberedDefinitions(2)));
+    ReplacementOrder order(platform.Files());
+    ProfileFiles engine(order);
+    Profile profile(engine, platform.Paths());
+    Platform& p = platform.Get();
+    Platform ordered{order, p.paths, p.serverFiles, profile, p.prompts, p.clock, p.random};
+    AddProgram("First", "FIRST");
+    list.m_nDuplicateMode = 1;
+    ReadServerTables(list, profile, JoinPath(server, "SYSTEM\\PLD.INI"));
+    WriteToServer(list, {ordered, sink, library.get(), 1}, server);
+    EXPECT_THAT(order.replaced, ElementsAre("ORIGIN/PLD.INI", "SRV/PLDAPPS.INI", "SRV/PLD.INI"));
+
+    // Left as by a crash between the two: the next distribution does not put its new
+    // definition over the one already there.
+    const std::string second = site.AddServer("SRV2", Server("2.9", test::NumberedDefinitions(2)));
+    platform.Files().FailPath(test::FaultyFileSystem::Op::ReplaceFile, "SRV2/SYSTEM/PLD.INI");
+    WriteTo(second);
+    EXPECT_EQ(DefinitionLine(second, 3), SiteBuilder::ProgramLine("First", "FIRST"));
+    EXPECT_EQ(Value("SRV2/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "2");
+    platform.Files().ClearFailures();
+    list.ResetToBlankSlot();
+    AddProgram("Second", "SECOND");
+    WriteTo(second);
+    EXPECT_EQ(DefinitionLine(second, 3), SiteBuilder::ProgramLine("First", "FIRST"));
+    EXPECT_EQ(DefinitionLine(second, 4), SiteBuilder::ProgramLine("Second", "SECOND"));
+    EXPECT_EQ(Value("SRV2/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "4");
+}
+
+TEST_F(ServerWriterTest, ASourceServerThatCannotRecordIdentifiersIsReported)
+{
+    SiteServer source = Server("2.9", {{"Fresh", "FRESH", {}, {}}});
+    source.location = "Main;M1";
+    const std::string sourcePath = site.AddServer("SOURCE", source);
+    const std::string target = site.AddServer("TARGET", Server("2.9"));
+    list.LoadFromServer(JoinPath(sourcePath, "SYSTEM\\PLD.INI"));
+    list.GetAt(1)->m_bSelected = 1;
+    list.SetSourceKind(CAppDefList::kExistingServer);
+    list.SetSourcePath(sourcePath);
+    platform.Files().FailPath(test::FaultyFileSystem::Op::ReplaceFile, "SOURCE/SYSTEM");
+
+    WriteTo(target);
+
+    EXPECT_EQ(DefinitionLine(target, 2, "E"), "M1 (F:\\SOURCE) - 00001");
+    EXPECT_THAT(sink.ResultLines(),
+                ElementsAre("E;Could not record the enterprise identifiers on the source server F:\\SOURCE.",
+                            "P;Fresh - 0 licenses"));
+}
+
+} // namespace
+} // namespace pld
