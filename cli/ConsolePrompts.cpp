@@ -35,6 +35,8 @@ const char* AnswerWord(PromptAnswer answer)
 PromptAnswer ConsolePrompts::Show(std::string_view text, PromptIcon icon, PromptButtons buttons,
                                   std::string_view caption)
 {
+    if (icon == PromptIcon::Exclamation || icon == PromptIcon::Stop)
+        ++m_nProblems;
     std::string message(text);
     // Message boxes break lines with "\n"; keep the console output one message per block.
     std::fprintf(stderr, "pldadd-cli: %s: %s%s%s\n", IconWord(icon), caption.empty() ? "" : std::string(caption).c_str(),

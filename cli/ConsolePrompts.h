@@ -9,6 +9,8 @@ namespace pld {
 class ConsolePrompts : public Prompts {
 public:
     void SetAnswer(PromptAnswer answer) { m_answer = answer; }
+    // Messages shown so far that tell of a failure (warning or error icon).
+    int ProblemsShown() const { return m_nProblems; }
 
     PromptAnswer Show(std::string_view text, PromptIcon icon, PromptButtons buttons,
                       std::string_view caption = {}) override;
@@ -19,6 +21,7 @@ public:
 
 private:
     PromptAnswer m_answer = PromptAnswer::No;
+    int m_nProblems = 0;
 };
 
 } // namespace pld

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "ConsolePrompts.h"
+#include "SourceOptions.h"
 #include "app/CAssistantApp.h"
 #include "app/CServerGroupList.h"
 #include "app/DuplicatePreference.h"
@@ -21,11 +22,11 @@
 namespace pld {
 
 const char* const kDistributeUsage =
-    "usage: pldadd-cli distribute --server SRC --to DIR [--to DIR ...] [--select NAME ...]\n"
+    "usage: pldadd-cli distribute SOURCE --to DIR [--to DIR ...] [--select NAME ...]\n"
     "                             [--licenses N] [--duplicate WORD] [--answer yes|no]\n"
     "\n"
-    "Writes definitions of the metering server SRC to the servers DIR, one after the other, as\n"
-    "the assistant does when its wizard finishes.\n"
+    "Writes definitions of a source to the servers DIR, one after the other, as the assistant\n"
+    "does when its wizard finishes.\n"
     "  --select NAME     a definition to distribute, in any letter case; all of them when none\n"
     "                    is named\n"
     "  --licenses N      licences of each definition on each server, 0 to 5000 (default 0)\n"
@@ -44,7 +45,7 @@ constexpr const char* kPrefix = "pldadd-cli distribute: ";
 constexpr std::string_view kUnreachablePrefix = "P;Unable to access server ";
 
 struct Options {
-    std::string server;
+    DefinitionSourceChoice source;
     std::vector<std::string> targets;
     std::vector<std::string> names;
     unsigned int licenses = 0;
@@ -65,8 +66,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 {
     Options options;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (TakeSourceOption(args, i, options.source, problem)) {
+            if (!problem.empty())
+                return std::nullopt;
+            continue;
+        }
         const std::string& option = args[i];
-        if (option != "--server" && option != "--to" && option != "--select" && option != "--licenses" &&
+        if (option != "--to" && option != "--select" && option != "--licenses" &&
             option != "--duplicate" && option != "--answer") {
             problem = "unexpected argument '" + option + "'";
             return std::nullopt;
@@ -76,9 +82,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
         const std::string& value = args[++i];
-        if (option == "--server") {
-            options.server = value;
-        } else if (option == "--to") {
+        if (option == "--to") {
             options.targets.push_back(value);
         } else if (option == "--select") {
             options.names.push_back(value);
@@ -103,9 +107,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if (options.server.empty())
-        problem = "no source server given (--server)";
-    else if (options.targets.empty())
+    problem = CheckSourceChoice(options.source);
+    if (problem.empty() && options.targets.empty())
         problem = "no server to distribute to (--to)";
     if (!problem.empty())
         return std::nullopt;
@@ -158,39 +161,27 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
 {
     if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
         args.end()) {
-        out << kDistributeUsage;
+        out << kDistributeUsage << kSourceOptionsUsage;
         return 0;
     }
     std::string problem;
     const std::optional<Options> options = ParseOptions(args, problem);
     if (!options) {
-        err << kPrefix << problem << '\n' << kDistributeUsage;
+        err << kPrefix << problem << '\n' << kDistributeUsage << kSourceOptionsUsage;
         return 2;
     }
 
-    Platform& platform = app.GetPlatform();
-    const std::string sourceIni = JoinPath(options->server, kServerIniName);
-    if (!platform.serverFiles.IsDirectory(options->server)) {
-        err << kPrefix << "cannot read the server " << options->server << ": no such directory\n";
-        return 1;
-    }
-    if (const auto status = platform.serverFiles.Status(sourceIni); !status || status->isDirectory) {
-        err << kPrefix << options->server << " is not a metering server: it has no " << kServerIniName << '\n';
-        return 1;
-    }
-
     // The wizard's pages, in order: source, server group, choose, licences, preference.
+    Platform& platform = app.GetPlatform();
     CAppDefList definitions(platform, app.m_DateFormat);
-    app.m_nSourceMethod = CAppDefList::kExistingServer;
-    app.m_strCurrentServer = options->server;
-    app.m_strShortCurrentServer = options->server; // there are no short names here
-    definitions.Load(sourceIni, CAppDefList::kExistingServer, false);
+    if (!LoadDefinitionSource(app, prompts, definitions, options->source, err))
+        return 1;
     if (definitions.GetCount() < 1) {
-        err << kPrefix << options->server << " holds no definitions to distribute\n";
+        err << kPrefix << options->source.path << " holds no definitions to distribute\n";
         return 1;
     }
 
-    app.m_ServerGroups.Load(sourceIni, app.m_strLastSelectedGroup);
+    app.m_ServerGroups.Load(JoinPath(app.m_strCurrentServer, kServerIniName), app.m_strLastSelectedGroup);
     CServerGroup* group = app.m_ServerGroups.Find(CServerGroupList::kTemporaryGroupName);
     if (!group)
         return 1; // out of memory, and the user has been told
@@ -200,14 +191,15 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
     for (const std::string& name : options->names) {
         CAppDef* record = definitions.FindByName(name);
         if (!record) {
-            err << kPrefix << options->server << " has no definition named \"" << name << "\"\n";
+            err << kPrefix << options->source.path << " has no definition named \"" << name << "\"\n";
             return 2;
         }
         record->m_bSelected = 1;
     }
     for (int slot = 1; slot <= definitions.GetCount(); ++slot) {
         CAppDef& record = *definitions.GetAt(slot);
-        if (options->names.empty())
+        // All of them means all that the choose page shows.
+        if (options->names.empty() && record.m_bVisible)
             record.m_bSelected = 1;
         if (!record.m_bSelected)
             continue;

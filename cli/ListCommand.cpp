@@ -5,6 +5,7 @@
 #include <ostream>
 #include <type_traits>
 
+#include "SourceOptions.h"
 #include "app/CAssistantApp.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
@@ -19,12 +20,12 @@ namespace pld {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pldadd-cli list --server DIR [--json]\n"
+    "usage: pldadd-cli list SOURCE [--json]\n"
     "\n"
-    "Lists the definitions of the metering server DIR as the assistant reads them, one line\n"
-    "per definition: number, type, name and code separated by tabs. With --json, an array\n"
-    "of objects holding every field of each definition (text in UTF-8).\n";
-
+    "Lists the definitions of a source as the assistant reads them, one line per definition:\n"
+    "number, type, name and code separated by tabs. With --json, an array of objects holding\n"
+    "every field of each definition (text in UTF-8).\n"
+    "\n";
 // The bytes of the server's files as a JSON string in UTF-8.
 std::string JsonString(std::string_view text)
 {
@@ -150,53 +151,37 @@ std::string DefinitionJson(const CAppDef& d)
     return json;
 }
 
-std::optional<FileStatus> StatusOf(Platform& platform, std::string_view path)
-{
-    return platform.files.Status(platform.paths.Resolve(path));
-}
-
 } // namespace
 
-int RunListCommand(CAssistantApp& app, const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunListCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vector<std::string>& args,
+                   std::ostream& out, std::ostream& err)
 {
-    std::string server;
+    DefinitionSourceChoice source;
     bool json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
-            out << kUsage;
+            out << kUsage << kSourceOptionsUsage;
             return 0;
         }
+        std::string problem;
         if (args[i] == "--json") {
             json = true;
-        } else if (args[i] == "--server") {
-            if (i + 1 == args.size()) {
-                err << "pldadd-cli list: --server needs a directory\n" << kUsage;
-                return 2;
-            }
-            server = args[++i];
-        } else {
-            err << "pldadd-cli list: unexpected argument '" << args[i] << "'\n" << kUsage;
+        } else if (!TakeSourceOption(args, i, source, problem)) {
+            problem = "unexpected argument '" + args[i] + "'";
+        }
+        if (!problem.empty()) {
+            err << "pldadd-cli list: " << problem << "\n" << kUsage << kSourceOptionsUsage;
             return 2;
         }
     }
-    if (server.empty()) {
-        err << "pldadd-cli list: no server given\n" << kUsage;
+    if (const std::string problem = CheckSourceChoice(source); !problem.empty()) {
+        err << "pldadd-cli list: " << problem << "\n" << kUsage << kSourceOptionsUsage;
         return 2;
     }
 
-    Platform& platform = app.GetPlatform();
-    const std::string serverIni = server + "\\" + std::string(kServerIniName);
-    if (const auto status = StatusOf(platform, server); !status || !status->isDirectory) {
-        err << "pldadd-cli list: cannot read the server " << server << ": no such directory\n";
+    CAppDefList definitions(app.GetPlatform(), app.m_DateFormat);
+    if (!LoadDefinitionSource(app, prompts, definitions, source, err))
         return 1;
-    }
-    if (const auto status = StatusOf(platform, serverIni); !status || status->isDirectory) {
-        err << "pldadd-cli list: " << server << " is not a metering server: it has no " << kServerIniName << "\n";
-        return 1;
-    }
-
-    CAppDefList definitions(platform, app.m_DateFormat);
-    definitions.Load(serverIni, CAppDefList::kExistingServer, false);
 
     if (json) {
         out << "[";

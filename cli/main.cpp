@@ -6,6 +6,7 @@
 #include "DistributeCommand.h"
 #include "IniCommand.h"
 #include "ListCommand.h"
+#include "SourceOptions.h"
 #include "app/CAssistantApp.h"
 #include "platform/HostPlatform.h"
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     }
     if (command == "list" || command == "distribute") {
         if (command == "distribute" && AsksForHelp(args)) {
-            std::cout << pld::kDistributeUsage;
+            std::cout << pld::kDistributeUsage << pld::kSourceOptionsUsage;
             return 0;
         }
         // The assistant's own start-up, without the wizard's command line.
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
         if (!app.Startup(pld::ProcessContext::FromHost(1, argv)))
             return 1;
         if (command == "list")
-            return pld::RunListCommand(app, args, std::cout, std::cerr);
+            return pld::RunListCommand(app, prompts, args, std::cout, std::cerr);
         return pld::RunDistributeCommand(app, prompts, args, std::cout, std::cerr);
     }
     std::cerr << "pldadd-cli: unknown command " << command << "\n" << kUsage;

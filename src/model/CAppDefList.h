@@ -46,11 +46,13 @@ public:
     // before it loads. False, with the message shown, when memory runs out.
     bool ResetToBlankSlot();
 
+    // The loaders of the predefined list and of the auto-discovered definitions.
+    void SetSources(std::unique_ptr<DefinitionSources> sources) { m_pSources = std::move(sources); }
+
     // Fills the collection from a source: the predefined list and the auto-discovered
-    // definitions of the server whose directory is given, or the definitions of the
-    // server whose SYSTEM\PLD.INI is given. Browsed records are added one by one.
-    // The predefined list and auto-discovery are not built yet: those kinds throw
-    // std::logic_error.
+    // definitions of the server whose directory is given (through the sources set; without
+    // them those kinds throw std::logic_error), or the definitions of the server whose
+    // SYSTEM\PLD.INI is given. Browsed records are added one by one.
     void Load(std::string_view path, int kind, bool refresh);
     // Reads the definitions of the server whose SYSTEM\PLD.INI is given, definition i into
     // slot i, up to the first missing number.

@@ -1,4 +1,5 @@
 #include "DistributeCommand.h"
+#include "SourceOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,10 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--answer", "maybe"}, 2, false, "--answer takes yes or no"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--select"}, 2, false, "--select needs a value"},
         {{"--server", "F:\\SRC"}, 2, false, "no server to distribute to"},
-        {{"--to", "F:\\T"}, 2, false, "no source server given"},
+        {{"--to", "F:\\T"}, 2, false, "no source given"},
+        {{"--server", "F:\\SRC", "--predefined", "F:\\SRC", "--to", "F:\\T"}, 2, false, "give one source only"},
+        {{"--server", "F:\\SRC", "--name", "X", "--to", "F:\\T"}, 2, false, "--name goes with --file"},
+        {{"--file", "F:\\NO.EXE", "--to", "F:\\T"}, 1, false, "no program file"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "extra"}, 2, false, "unexpected argument 'extra'"},
         {{"--server", "F:\\PLAIN", "--to", "F:\\T"}, 1, false, "is not a metering server"},
         {{"--server", "F:\\MISSING", "--to", "F:\\T"}, 1, false, "no such directory"},
@@ -202,7 +206,7 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
         }
     }
     EXPECT_EQ(Run({"--help"}), 0);
-    EXPECT_EQ(out.str(), kDistributeUsage);
+    EXPECT_EQ(out.str(), std::string(kDistributeUsage) + kSourceOptionsUsage);
 }
 
 } // namespace

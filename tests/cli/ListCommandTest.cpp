@@ -1,5 +1,7 @@
 #include "ListCommand.h"
 
+#include "ConsolePrompts.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -26,12 +28,13 @@ protected:
     {
         out.str({});
         err.str({});
-        return RunListCommand(app, args, out, err);
+        return RunListCommand(app, prompts, args, out, err);
     }
 
     test::TempDir root;
     test::TestPlatform platform;
     CAssistantApp app;
+    ConsolePrompts prompts;
     std::ostringstream out;
     std::ostringstream err;
 };

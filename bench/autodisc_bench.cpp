@@ -1,0 +1,304 @@
+// Refreshing and loading the auto-discovered definitions of a server with years of logs:
+// 1,000,000 log lines holding 100,000 distinct discovered lines in 20 daily .DEF files.
+// The refresh (reading every log into a new cache) and the load of the cache file into
+// definitions are timed against `sort -u` of the same discovered lines, run in this same
+// run. Each phase runs in a fresh process of this program, so that the peak memory it
+// reports is that phase's own and not what laying down the logs left behind.
+//
+// usage: autodisc_bench
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/CAppDefList.h"
+#include "model/CDateFormat.h"
+#include "platform/HostPlatform.h"
+#include "platform/Prompts.h"
+#include "platform/RegionalSettings.h"
+#include "sources/AutoDiscovered.h"
+#include "sources/CAutoDiscCache.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPrograms = 5'000;
+constexpr int kVariantsPerProgram = 20; // directories, versions and window titles
+constexpr int kDistinctLines = kPrograms * kVariantsPerProgram;
+constexpr int kLogLines = 1'000'000;
+constexpr int kLogFiles = 20;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A field of /proc/self/status in kB: VmRSS now, VmHWM the peak so far.
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return std::atol(line.c_str() + length + 1);
+    }
+    return -1;
+}
+
+class YesPrompts : public pld::Prompts {
+public:
+    pld::PromptAnswer Show(std::string_view, pld::PromptIcon, pld::PromptButtons, std::string_view) override
+    {
+        return pld::PromptAnswer::Yes;
+    }
+    void WarningBeep() override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void PumpOneMessage() override {}
+};
+
+// The discovered line of variant v of program p: where it was installed, which version
+// (file date and size), and which document its window showed.
+std::string DiscoveredLine(int p, int v)
+{
+    const int maker = p % 400;
+    // Every 50th program is somebody's SETUP.EXE, so codes collide and get numbered.
+    const std::string file = p % 50 == 0 ? std::string("SETUP.EXE") : "PRG" + std::to_string(10000 + p) + ".EXE";
+    const std::string product = "Product " + std::to_string(p) + " Professional";
+    const std::string folders[] = {
+        "C:\\Program Files\\Maker " + std::to_string(maker) + "\\Product " + std::to_string(p),
+        "D:\\APPS\\PRG" + std::to_string(p),
+        "\\\\FS01\\APPS\\PRG" + std::to_string(p),
+        "C:\\PRG" + std::to_string(p),
+    };
+    const int version = v % 3;
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", 1995 + version, 1 + p % 12, 1 + p % 28);
+    const std::string size = std::to_string(180'000 + 4'096 * p % 900'000 + 51'200 * version);
+    const std::string title = product + " - [Report " + std::to_string(v / 4) + ".doc]";
+    return folders[v % 4] + ";" + file + ";" + date + ";" + size + ";" + title + ";PRG" + std::to_string(p) +
+           "Frame;" + product + ";Maker " + std::to_string(maker) + " Inc.;" + std::to_string(3 + version) +
+           ".0;0409";
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Lays down the logs and a file of their discovered lines; returns the bytes of the distinct
+// discovered lines (line ends not counted).
+std::size_t LayDownServer(const std::filesystem::path& server, const std::filesystem::path& discoveredFile)
+{
+    std::vector<std::string> distinct;
+    distinct.reserve(kDistinctLines);
+    std::size_t distinctBytes = 0;
+    for (int p = 0; p < kPrograms; ++p) {
+        for (int v = 0; v < kVariantsPerProgram; ++v) {
+            distinct.push_back(DiscoveredLine(p, v));
+            distinctBytes += distinct.back().size();
+        }
+    }
+    // Every line reported at least once, the rest by workstations at random, in random order.
+    std::mt19937 random(1998);
+    std::vector<int> picks(kLogLines);
+    for (int i = 0; i < kLogLines; ++i)
+        picks[static_cast<std::size_t>(i)] = i < kDistinctLines ? i : static_cast<int>(random() % kDistinctLines);
+    std::shuffle(picks.begin(), picks.end(), random);
+
+    std::filesystem::create_directories(server / "LOGS");
+    std::filesystem::create_directories(server / "SYSTEM");
+    std::string discovered;
+    const int linesPerFile = kLogLines / kLogFiles;
+    for (int f = 0; f < kLogFiles; ++f) {
+        char day[16];
+        std::snprintf(day, sizeof day, "199803%02d", f + 1);
+        std::string log;
+        for (int i = f * linesPerFile; i < (f + 1) * linesPerFile; ++i) {
+            const std::string& line = distinct[static_cast<std::size_t>(picks[static_cast<std::size_t>(i)])];
+            char prefix[64];
+            std::snprintf(prefix, sizeof prefix, "%s;%02d:%02d:%02d;USER%04d;WS%04d;1;", day, i % 24, i % 60,
+                          (i / 60) % 60, i % 1500, i % 900);
+            log += prefix;
+            log += line;
+            log += "\r\n";
+            discovered += line;
+            discovered += '\n';
+        }
+        WriteFile(server / "LOGS" / (std::string(day) + ".DEF"), log);
+    }
+    WriteFile(discoveredFile, discovered);
+    return distinctBytes;
+}
+
+// Refresh: every log read into a new cache; then the cache file written.
+int RunRefreshPhase(const std::string& server)
+{
+    YesPrompts prompts;
+    pld::HostPlatform host(prompts);
+    const long baselineKb = StatusKb("VmRSS");
+    const Clock::time_point start = Clock::now();
+    double refreshSeconds = 0;
+    int entries = 0;
+    {
+        pld::CAutoDiscCache cache(host.Get(), server);
+        cache.ProcessLogs();
+        refreshSeconds = SecondsSince(start);
+        entries = cache.GetCount();
+    } // writes SYSTEM\AUTODISC.DAT
+    const double saveSeconds = SecondsSince(start) - refreshSeconds;
+    std::printf("seconds=%f save=%f entries=%d baseline=%ld peak=%ld\n", refreshSeconds, saveSeconds, entries,
+                baselineKb, StatusKb("VmHWM"));
+    return 0;
+}
+
+// Load: the cache file read and turned into definitions.
+int RunLoadPhase(const std::string& server)
+{
+    YesPrompts prompts;
+    pld::HostPlatform host(prompts);
+    pld::RegionalSettings settings;
+    settings.dateSeparator = "/";
+    settings.dateOrder = "0";
+    pld::CDateFormat dateFormat;
+    dateFormat.Init(settings);
+    const long baselineKb = StatusKb("VmRSS");
+    const Clock::time_point start = Clock::now();
+    pld::CAppDefList list(host.Get(), dateFormat);
+    std::unique_ptr<pld::CAutoDiscCache> cache;
+    pld::LoadAutoDiscovered(list, cache, host.Get(), dateFormat, server, false);
+    const double seconds = SecondsSince(start);
+    std::printf("seconds=%f save=0 entries=%d definitions=%d baseline=%ld peak=%ld\n", seconds, cache->GetCount(),
+                list.GetCount(), baselineKb, StatusKb("VmHWM"));
+    return 0;
+}
+
+struct PhaseResult {
+    double seconds = -1;
+    double saveSeconds = 0;
+    int entries = 0;
+    int definitions = 0;
+    long baselineKb = 0;
+    long peakKb = 0;
+};
+
+PhaseResult RunPhase(const char* phase, const std::filesystem::path& server)
+{
+    const std::string command =
+        std::filesystem::read_symlink("/proc/self/exe").string() + " --phase " + phase + " '" + server.string() + "'";
+    PhaseResult result;
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child)
+        return result;
+    char line[512] = {};
+    if (std::fgets(line, sizeof line, child)) {
+        if (std::strstr(line, "definitions="))
+            std::sscanf(line, "seconds=%lf save=%lf entries=%d definitions=%d baseline=%ld peak=%ld", &result.seconds,
+                        &result.saveSeconds, &result.entries, &result.definitions, &result.baselineKb,
+                        &result.peakKb);
+        else
+            std::sscanf(line, "seconds=%lf save=%lf entries=%d baseline=%ld peak=%ld", &result.seconds,
+                        &result.saveSeconds, &result.entries, &result.baselineKb, &result.peakKb);
+    }
+    ::pclose(child);
+    return result;
+}
+
+// sort -u of the discovered lines in the C locale, as a separate process; wall time.
+double TimeSortUnique(const std::filesystem::path& input, const std::filesystem::path& output)
+{
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "LC_ALL=", 7) != 0)
+            environment.emplace_back(*variable);
+    }
+    environment.emplace_back("LC_ALL=C");
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string in = input.string(), out = output.string();
+    std::string sort = "sort", unique = "-u", outputOption = "-o";
+    char* argv[] = {sort.data(), unique.data(), outputOption.data(), out.data(), in.data(), nullptr};
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "sort", nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = SecondsSince(start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+long CountLines(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == "--phase")
+        return std::string_view(argv[2]) == "refresh" ? RunRefreshPhase(argv[3]) : RunLoadPhase(argv[3]);
+
+    char pattern[] = "/tmp/pldadd-autodisc-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path root = pattern;
+    const std::filesystem::path server = root / "SRV";
+    const Clock::time_point layStart = Clock::now();
+    const std::size_t distinctBytes = LayDownServer(server, root / "discovered.txt");
+    std::printf("laid down %d log lines (%d distinct discovered lines, %zu bytes) in %d files in %.1f s\n", kLogLines,
+                kDistinctLines, distinctBytes, kLogFiles, SecondsSince(layStart));
+
+    const PhaseResult refresh = RunPhase("refresh", server);
+    const PhaseResult load = RunPhase("load", server);
+    const double sortSeconds = TimeSortUnique(root / "discovered.txt", root / "sorted.txt");
+    const long sortedLines = CountLines(root / "sorted.txt");
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    if (refresh.seconds < 0 || load.seconds < 0 || sortSeconds < 0) {
+        std::fprintf(stderr, "a phase failed\n");
+        return 1;
+    }
+
+    const double loadDeltaMb = static_cast<double>(load.peakKb - load.baselineKb) / 1024.0;
+    const double refreshDeltaMb = static_cast<double>(refresh.peakKb - refresh.baselineKb) / 1024.0;
+    const double distinctMb = static_cast<double>(distinctBytes) / (1024.0 * 1024.0);
+    std::printf("refresh (ProcessLogs):       %.3f s, %d entries (cache file written in %.3f s)\n", refresh.seconds,
+                refresh.entries, refresh.saveSeconds);
+    std::printf("load into definitions:       %.3f s, %d entries, %d definitions\n", load.seconds, load.entries,
+                load.definitions);
+    std::printf("sort -u (LC_ALL=C):          %.3f s, %ld lines\n", sortSeconds, sortedLines);
+    std::printf("ratio (refresh+load)/sort:   %.2f (target at most 1.5)\n",
+                (refresh.seconds + load.seconds) / sortSeconds);
+    std::printf("ratio refresh/sort:          %.2f\n", refresh.seconds / sortSeconds);
+    std::printf("peak memory of the load:     %.1f MB above %.1f MB at its start = %.2f x the %.1f MB of distinct "
+                "lines (target at most 3)\n",
+                loadDeltaMb, static_cast<double>(load.baselineKb) / 1024.0, loadDeltaMb / distinctMb, distinctMb);
+    std::printf("peak memory of the refresh:  %.1f MB above %.1f MB at its start = %.2f x\n", refreshDeltaMb,
+                static_cast<double>(refresh.baselineKb) / 1024.0, refreshDeltaMb / distinctMb);
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "SourceOptions.h"
+
+#include <memory>
+#include <ostream>
+
+#include "ConsolePrompts.h"
+#include "app/CAssistantApp.h"
+#include "model/CAppDefList.h"
+#include "model/DefinitionsLayout.h"
+#include "platform/ServerFiles.h"
+#include "platform/Text.h"
+#include "sources/BrowseForProgram.h"
+#include "sources/ServerDefinitionSources.h"
+
+namespace pld {
+
+const char* const kSourceOptionsUsage =
+    "Source of the definitions, one of:\n"
+    "  --server DIR        the definitions of an existing metering server\n"
+    "  --predefined DIR    the predefined applications table (SYSTEM\\PRODLIST.DBF) of DIR\n"
+    "  --autodisc DIR      the auto-discovered programs of DIR (LOGS\\*.DEF through\n"
+    "                      SYSTEM\\AUTODISC.DAT); --refresh reads new logs first\n"
+    "  --file PATH         a program file; --name NAME names it (default: its file name)\n";
+
+namespace {
+
+struct SourceOption {
+    const char* option;
+    int kind;
+};
+
+constexpr SourceOption kSourceOptions[] = {
+    {"--predefined", CAppDefList::kPredefinedList},
+    {"--autodisc", CAppDefList::kAutoDiscovered},
+    {"--server", CAppDefList::kExistingServer},
+    {"--file", CAppDefList::kBrowse},
+};
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+bool TakeSourceOption(const std::vector<std::string>& args, size_t& i, DefinitionSourceChoice& choice,
+                      std::string& problem)
+{
+    const std::string& option = args[i];
+    if (option == "--refresh") {
+        choice.refresh = true;
+        return true;
+    }
+    const bool isName = option == "--name";
+    const SourceOption* source = nullptr;
+    for (const SourceOption& candidate : kSourceOptions) {
+        if (option == candidate.option)
+            source = &candidate;
+    }
+    if (!source && !isName)
+        return false;
+    if (i + 1 == args.size()) {
+        problem = option + " needs a value";
+        return true;
+    }
+    const std::string& value = args[++i];
+    if (isName) {
+        choice.name = value;
+    } else if (choice.kind != 0) {
+        problem = "give one source only";
+    } else {
+        choice.kind = source->kind;
+        choice.path = value;
+    }
+    return true;
+}
+
+std::string CheckSourceChoice(const DefinitionSourceChoice& choice)
+{
+    if (choice.kind == 0)
+        return "no source given (--server, --predefined, --autodisc or --file)";
+    if (choice.refresh && choice.kind != CAppDefList::kAutoDiscovered)
+        return "--refresh goes with --autodisc";
+    if (!choice.name.empty() && choice.kind != CAppDefList::kBrowse)
+        return "--name goes with --file";
+    return {};
+}
+
+bool LoadDefinitionSource(CAssistantApp& app, ConsolePrompts& prompts, CAppDefList& list,
+                          const DefinitionSourceChoice& choice, std::ostream& err)
+{
+    Platform& platform = app.GetPlatform();
+    app.m_nSourceMethod = choice.kind;
+
+    if (choice.kind == CAppDefList::kBrowse) {
+        const auto status = platform.serverFiles.Status(choice.path);
+        if (!status || status->isDirectory) {
+            err << "pldadd-cli: no program file " << choice.path << '\n';
+            return false;
+        }
+        list.ResetToBlankSlot();
+        const std::string name = choice.name.empty() ? FileNameOf(choice.path) : choice.name;
+        if (!BrowseForProgram(platform, list, choice.path, name)) {
+            err << "pldadd-cli: could not make a definition of " << choice.path << '\n';
+            return false;
+        }
+        return true;
+    }
+
+    // The source page makes the named server the current one; groups are kept there.
+    if (!platform.serverFiles.IsDirectory(choice.path)) {
+        err << "pldadd-cli: cannot read the server " << choice.path << ": no such directory\n";
+        return false;
+    }
+    const std::string serverIni = JoinPath(choice.path, kServerIniName);
+    if (const auto status = platform.serverFiles.Status(serverIni); !status || status->isDirectory) {
+        err << "pldadd-cli: " << choice.path << " is not a metering server: it has no " << kServerIniName << '\n';
+        return false;
+    }
+    app.m_strCurrentServer = choice.path;
+    app.m_strShortCurrentServer = choice.path; // there are no short names here
+
+    list.SetSources(std::make_unique<ServerDefinitionSources>(platform, app.m_DateFormat, app.m_strConfigPath));
+    // A source that cannot be read says so in a message, as it does in the wizard.
+    const int problemsBefore = prompts.ProblemsShown();
+    prompts.SetAnswer(PromptAnswer::Yes);
+    list.Load(choice.kind == CAppDefList::kExistingServer ? serverIni : choice.path, choice.kind, choice.refresh);
+    prompts.SetAnswer(PromptAnswer::No);
+    return prompts.ProblemsShown() == problemsBefore;
+}
+
+} // namespace pld
