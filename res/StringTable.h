@@ -18,11 +18,14 @@ constexpr int kNameInUseStart = 141;
 constexpr int kNameInUseEnd = 142;
 constexpr int kCommaInGroupName = 143;
 constexpr int kCouldNotLoadLibrary = 154;
+constexpr int kCouldNotOpenPredefinedDatabase = 155;
 constexpr int kDefinitionLimitReached = 190;
 constexpr int kLicenseTotal = 205;
 constexpr int kCannotAccessServer = 207;
 constexpr int kNoLocationName = 208;
 constexpr int kLicenseDetailsTitle = 211;
+constexpr int kAutoDiscoverFirstVisit = 217;
+constexpr int kAutoDiscoverRefresh = 218;
 } // namespace ids
 
 } // namespace pld

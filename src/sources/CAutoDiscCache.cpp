@@ -15,8 +15,6 @@ namespace pld {
 
 namespace {
 
-constexpr int kFirstVisitPrompt = 217;
-constexpr int kRefreshPrompt = 218;
 constexpr std::string_view kCacheFile = "SYSTEM\\AUTODISC.DAT";
 constexpr std::string_view kLogFolder = "LOGS";
 constexpr std::string_view kLogExtension = ".DEF";
@@ -116,7 +114,7 @@ CAutoDiscCache::~CAutoDiscCache()
 void CAutoDiscCache::LoadCache()
 {
     if (!m_platform.serverFiles.Exists(m_strCachePath)) {
-        m_strPrompt = LoadString(kFirstVisitPrompt);
+        m_strPrompt = LoadString(ids::kAutoDiscoverFirstVisit);
         ProcessLogs();
         return;
     }
@@ -155,7 +153,7 @@ void CAutoDiscCache::LoadCache()
 
 void CAutoDiscCache::ProcessLogs()
 {
-    const std::string prompt = m_strPrompt.empty() ? std::string(LoadString(kRefreshPrompt)) : m_strPrompt;
+    const std::string prompt = m_strPrompt.empty() ? std::string(LoadString(ids::kAutoDiscoverRefresh)) : m_strPrompt;
     m_strPrompt.clear();
     if (m_platform.prompts.Show(prompt, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
         return;

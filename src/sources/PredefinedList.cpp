@@ -19,7 +19,6 @@ namespace pld {
 
 namespace {
 
-constexpr int kCouldNotOpenPredefinedDatabase = 155;
 constexpr std::string_view kTableName = "PRODLIST";
 constexpr std::string_view kOrderColumn = "PROD_NAME";
 
@@ -173,7 +172,7 @@ std::unique_ptr<CAppDef> MakeDefinition(const CAppDefList& list, const RowTexts&
 
 void TellCouldNotOpen(Prompts& prompts)
 {
-    prompts.Tell(LoadString(kCouldNotOpenPredefinedDatabase), PromptIcon::Exclamation);
+    prompts.Tell(LoadString(ids::kCouldNotOpenPredefinedDatabase), PromptIcon::Exclamation);
 }
 
 } // namespace
