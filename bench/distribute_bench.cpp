@@ -102,6 +102,18 @@ double Seconds(SteadyClock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
+// Processor time of the process so far, user and system: unlike the elapsed time, it leaves
+// out waiting for the disk and for other programs on a shared machine.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 size_t CountFiles(const fs::path& folder)
 {
     size_t count = 0;
@@ -145,9 +157,11 @@ int main(int argc, char** argv)
 
     // Baseline: copy the servers as they are before the distribution.
     const auto copyStart = SteadyClock::now();
+    const double copyProcessorStart = ProcessorSeconds();
     for (const std::string& server : serverPaths)
         fs::copy(server, copies / fs::path(server).filename(), fs::copy_options::recursive);
     const double copySeconds = Seconds(SteadyClock::now() - copyStart);
+    const double copyProcessorSeconds = ProcessorSeconds() - copyProcessorStart;
 
     SilentPrompts prompts;
     pld::HostPlatform host(prompts);
@@ -179,8 +193,10 @@ int main(int argc, char** argv)
     session.BeginSession();
 
     const auto distributeStart = SteadyClock::now();
+    const double distributeProcessorStart = ProcessorSeconds();
     pld::Distribute(definitions, {platform, session, library.get(), pld::kDuplicateOverwrite}, group);
     const double distributeSeconds = Seconds(SteadyClock::now() - distributeStart);
+    const double distributeProcessorSeconds = ProcessorSeconds() - distributeProcessorStart;
 
     // The work was done: every server got every definition, numbered up to 100.
     size_t written = 0;
@@ -200,6 +216,9 @@ int main(int argc, char** argv)
     std::printf("copy of the server folders: %.3f s\n", copySeconds);
     std::printf("distribution:               %.3f s\n", distributeSeconds);
     std::printf("ratio distribution / copy:  %.2f (target: at most 3)\n", distributeSeconds / copySeconds);
+    std::printf("processor time, copy:       %.3f s\n", copyProcessorSeconds);
+    std::printf("processor time, distribution: %.3f s (ratio %.2f)\n", distributeProcessorSeconds,
+                distributeProcessorSeconds / copyProcessorSeconds);
     std::printf("peak memory (ru_maxrss):    %ld KiB\n", usage.ru_maxrss);
 
     if (argc <= 1)

@@ -1,6 +1,6 @@
 #include "ConsolePrompts.h"
 
-#include <cstdio>
+#include <iostream>
 #include <string>
 
 namespace pld {
@@ -32,15 +32,16 @@ const char* AnswerWord(PromptAnswer answer)
 
 } // namespace
 
+ConsolePrompts::ConsolePrompts() : ConsolePrompts(std::cerr, StandardErrorIsTerminal()) {}
+
 PromptAnswer ConsolePrompts::Show(std::string_view text, PromptIcon icon, PromptButtons buttons,
                                   std::string_view caption)
 {
     if (icon == PromptIcon::Exclamation || icon == PromptIcon::Stop)
         ++m_nProblems;
-    std::string message(text);
+    m_progress.Clear();
     // Message boxes break lines with "\n"; keep the console output one message per block.
-    std::fprintf(stderr, "pldadd-cli: %s: %s%s%s\n", IconWord(icon), caption.empty() ? "" : std::string(caption).c_str(),
-                 caption.empty() ? "" : ": ", message.c_str());
+    m_messages << "pldadd-cli: " << IconWord(icon) << ": " << caption << (caption.empty() ? "" : ": ") << text << '\n';
     PromptAnswer answer = PromptAnswer::Ok;
     switch (buttons) {
     case PromptButtons::Ok: return PromptAnswer::Ok;
@@ -48,8 +49,16 @@ PromptAnswer ConsolePrompts::Show(std::string_view text, PromptIcon icon, Prompt
     case PromptButtons::YesNo:
     case PromptButtons::YesNoCancel: answer = m_answer == PromptAnswer::Yes ? PromptAnswer::Yes : PromptAnswer::No; break;
     }
-    std::fprintf(stderr, "pldadd-cli: answered %s\n", AnswerWord(answer));
+    m_messages << "pldadd-cli: answered " << AnswerWord(answer) << '\n';
     return answer;
+}
+
+void ConsolePrompts::PumpOneMessage()
+{
+    // Every line would make the terminal the bottleneck of a refresh.
+    constexpr long long kLinesPerUpdate = 4096;
+    if (++m_nPumped % kLinesPerUpdate == 0)
+        m_progress.Show("pldadd-cli: reading the auto-discovery logs: " + std::to_string(m_nPumped) + " lines");
 }
 
 } // namespace pld

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "ConsolePrompts.h"
+#include "Json.h"
 #include "SourceOptions.h"
 #include "app/CAssistantApp.h"
 #include "app/CServerGroupList.h"
@@ -16,53 +18,72 @@
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
 #include "platform/Platform.h"
-#include "platform/ServerFiles.h"
 #include "platform/Text.h"
 
 namespace pld {
 
 const char* const kDistributeUsage =
-    "usage: pldadd-cli distribute SOURCE --to DIR [--to DIR ...] [--select NAME ...]\n"
-    "                             [--licenses N] [--duplicate WORD] [--answer yes|no]\n"
+    "usage: pldadd-cli distribute SOURCE (--to DIR [--to DIR ...] | --group NAME)\n"
+    "                             [--select NAME ...] [--licenses N] [--licenses SERVER=N ...]\n"
+    "                             [--duplicate WORD] [--answer yes|no] [--dry-run] [--json]\n"
     "\n"
-    "Writes definitions of a source to the servers DIR, one after the other, as the assistant\n"
-    "does when its wizard finishes.\n"
+    "Writes definitions of a source to the servers of a group, one after the other, as the\n"
+    "assistant does when its wizard finishes.\n"
+    "  --to DIR          a server; the servers named form the group of this run\n"
+    "  --group NAME      the server group of that name kept in SYSTEM\\PLD.INI of the current\n"
+    "                    server: the source server, or the home installation for --file\n"
     "  --select NAME     a definition to distribute, in any letter case; all of them when none\n"
     "                    is named\n"
     "  --licenses N      licences of each definition on each server, 0 to 5000 (default 0)\n"
+    "  --licenses SERVER=N  licences on that server, named as the group or --to names it\n"
     "  --duplicate WORD  what to do with a definition that a server already has as a local\n"
     "                    one: \"Overwrite\", \"No overwrite\", \"Ask\" or \"Backup-overwrite\"\n"
-    "                    (default: the preference of the home installation)\n"
+    "                    (default: the preference of the home installation); a group's own\n"
+    "                    preference wins over it\n"
     "  --answer yes|no   the answer to every question the distribution asks (default no)\n"
+    "  --dry-run         shows what each server would get and writes nothing anywhere\n"
+    "  --json            the results (or the plan) as one JSON object on standard output\n"
     "The session is logged to SYSTEM\\SESSIONS.DAT of the home installation and reported in its\n"
-    "SYSTEM\\SESSION.TXT; the results are printed server by server.\n"
-    "Exit status: 0 every server was written, 1 the source cannot be read, 2 a server reported\n"
-    "an error, or wrong arguments.\n";
+    "SYSTEM\\SESSION.TXT; the results are printed server by server. A terminal shows the\n"
+    "progress on standard error.\n"
+    "Exit status: 0 every server was written (or would be), 1 the source or the group cannot\n"
+    "be read, 2 a server reported (or would report) an error, or wrong arguments.\n";
 
 namespace {
 
 constexpr const char* kPrefix = "pldadd-cli distribute: ";
-constexpr std::string_view kUnreachablePrefix = "P;Unable to access server ";
 
 struct Options {
     DefinitionSourceChoice source;
     std::vector<std::string> targets;
+    std::optional<std::string> group;
     std::vector<std::string> names;
     unsigned int licenses = 0;
+    // Counts for single servers, the last one given for a server winning.
+    std::vector<std::pair<std::string, unsigned int>> serverLicenses;
     std::optional<int> duplicate;
     PromptAnswer answer = PromptAnswer::No;
+    bool dryRun = false;
+    bool json = false;
 };
 
-std::optional<unsigned int> LicenseCount(const std::string& text)
+// "N" or "SERVER=N", the count checked as the Licenses dialog checks an edit.
+bool TakeLicenses(Prompts& prompts, const std::string& value, Options& options)
 {
-    if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const auto count = static_cast<unsigned int>(LeadingInteger(text));
-    return count <= kLicenseLimit ? std::optional(count) : std::nullopt;
+    const size_t equals = value.rfind('=');
+    const std::string_view text = equals == std::string::npos ? std::string_view(value) : std::string_view(value).substr(equals + 1);
+    const std::optional<unsigned int> count = AcceptLicenseCountEdit(prompts, text);
+    if (!count || equals == 0)
+        return false;
+    if (equals == std::string::npos)
+        options.licenses = *count;
+    else
+        options.serverLicenses.emplace_back(value.substr(0, equals), *count);
+    return true;
 }
 
 // The options, or the message that says what is wrong with them.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& problem)
+std::optional<Options> ParseOptions(Prompts& prompts, const std::vector<std::string>& args, std::string& problem)
 {
     Options options;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -72,7 +93,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             continue;
         }
         const std::string& option = args[i];
-        if (option != "--to" && option != "--select" && option != "--licenses" &&
+        if (option == "--dry-run" || option == "--json") {
+            (option == "--json" ? options.json : options.dryRun) = true;
+            continue;
+        }
+        if (option != "--to" && option != "--group" && option != "--select" && option != "--licenses" &&
             option != "--duplicate" && option != "--answer") {
             problem = "unexpected argument '" + option + "'";
             return std::nullopt;
@@ -84,15 +109,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string& value = args[++i];
         if (option == "--to") {
             options.targets.push_back(value);
+        } else if (option == "--group") {
+            if (options.group) {
+                problem = "give one --group only";
+                return std::nullopt;
+            }
+            options.group = value;
         } else if (option == "--select") {
             options.names.push_back(value);
         } else if (option == "--licenses") {
-            const std::optional<unsigned int> count = LicenseCount(value);
-            if (!count) {
-                problem = "--licenses takes a count from 0 to " + std::to_string(kLicenseLimit);
+            if (!TakeLicenses(prompts, value, options)) {
+                problem = "--licenses takes a count from 0 to " + std::to_string(kLicenseLimit) + ", or SERVER=COUNT";
                 return std::nullopt;
             }
-            options.licenses = *count;
         } else if (option == "--duplicate") {
             const int preference = ParseDuplicatePreference(value);
             if (preference == kDuplicateNone) {
@@ -108,11 +137,43 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
     }
     problem = CheckSourceChoice(options.source);
-    if (problem.empty() && options.targets.empty())
-        problem = "no server to distribute to (--to)";
+    if (problem.empty() && options.targets.empty() && !options.group)
+        problem = "no server to distribute to (--to or --group)";
+    if (problem.empty() && !options.targets.empty() && options.group)
+        problem = "give --to or --group, not both";
     if (!problem.empty())
         return std::nullopt;
+    options.source.writeNothing = options.dryRun;
     return options;
+}
+
+// The group that receives the definitions, from the current server's file as the server
+// group page loads it; null, having said why, when there is none to use.
+CServerGroup* ChooseGroup(CAssistantApp& app, const Options& options, std::ostream& err)
+{
+    const std::string configPath = JoinPath(app.m_strCurrentServer, kServerIniName);
+    app.m_strLastSelectedGroup.clear();
+    app.m_ServerGroups.Load(configPath, app.m_strLastSelectedGroup);
+    if (!options.group) {
+        CServerGroup* temporary = app.m_ServerGroups.Find(CServerGroupList::kTemporaryGroupName);
+        if (temporary)
+            temporary->m_astrServers = options.targets;
+        return temporary; // null when out of memory, and the user has been told
+    }
+    if (app.m_strCurrentServer.empty()) {
+        err << kPrefix << "no home installation (see PLDHPATH) to keep the server group " << *options.group << '\n';
+        return nullptr;
+    }
+    CServerGroup* group = app.m_ServerGroups.Find(*options.group);
+    if (!group || group->m_strName == CServerGroupList::kTemporaryGroupName) {
+        err << kPrefix << configPath << " keeps no server group named \"" << *options.group << "\"\n";
+        return nullptr;
+    }
+    if (group->m_astrServers.empty()) {
+        err << kPrefix << "the server group \"" << group->m_strName << "\" has no servers\n";
+        return nullptr;
+    }
+    return group;
 }
 
 // Server headings, each followed by its definitions and errors, indented.
@@ -130,29 +191,139 @@ void PrintResults(const std::vector<std::string>& lines, std::ostream& out)
     }
 }
 
-// The session record, with the progress of the run shown on the error stream.
+std::string_view StatusWord(ServerStatus status)
+{
+    switch (status) {
+    case ServerStatus::Written: return "written";
+    case ServerStatus::Planned: return "planned";
+    case ServerStatus::NotSaved: return "not saved";
+    case ServerStatus::SourceServer: return "source server";
+    case ServerStatus::VersionRefused: return "refused";
+    case ServerStatus::Unreachable: return "unreachable";
+    }
+    return "";
+}
+
+std::string_view FateWord(DefinitionFate fate)
+{
+    switch (fate) {
+    case DefinitionFate::New: return "new";
+    case DefinitionFate::Replaced: return "replaces";
+    case DefinitionFate::KeptNoOverwrite: return "kept: no overwrite";
+    case DefinitionFate::KeptAnsweredNo: return "kept: answered no";
+    case DefinitionFate::LimitReached: return "limit reached";
+    }
+    return "";
+}
+
+std::string PlanText(const PlannedDefinition& planned)
+{
+    switch (planned.fate) {
+    case DefinitionFate::KeptNoOverwrite:
+        return "kept out: the server keeps its local definition (\"No overwrite\")";
+    case DefinitionFate::KeptAnsweredNo:
+        return "kept out: the server keeps its local definition (the answer was no)";
+    case DefinitionFate::LimitReached:
+        return "kept out: the server has no definition number left";
+    case DefinitionFate::New:
+    case DefinitionFate::Replaced:
+        break;
+    }
+    std::string text = planned.fate == DefinitionFate::New ? "new number " : "replaces number ";
+    text += std::to_string(planned.number);
+    if (planned.backup)
+        text += " (the old one goes to OLDDEFS.BAK)";
+    if (planned.codeChanged)
+        text += ", code changes to " + planned.code;
+    return text + ", " + std::to_string(planned.licenses) + " licenses";
+}
+
+// What each server would get, in the order of the run.
+void PrintPlan(const std::vector<ServerOutcome>& outcomes, std::ostream& out)
+{
+    for (const ServerOutcome& server : outcomes) {
+        out << server.location << " (" << server.path << ")";
+        if (!server.version.empty())
+            out << ", version " << server.version;
+        out << '\n';
+        if (server.status == ServerStatus::SourceServer)
+            out << "  nothing: the source server keeps its own definitions\n";
+        else if (server.status == ServerStatus::Unreachable)
+            out << "  nothing: the server is out of reach\n";
+        for (const std::string& error : server.write.errors)
+            out << "  error: " << error << '\n';
+        for (const PlannedDefinition& planned : server.write.definitions)
+            out << "  " << planned.record->m_strName << ": " << PlanText(planned) << '\n';
+    }
+}
+
+std::string OutcomesJson(const std::vector<ServerOutcome>& outcomes, bool dryRun)
+{
+    std::vector<std::string> servers;
+    for (const ServerOutcome& server : outcomes) {
+        std::vector<std::string> definitions;
+        for (const PlannedDefinition& planned : server.write.definitions) {
+            std::string json;
+            {
+                JsonObject o(json);
+                o.Member("name", planned.record->m_strName);
+                o.Member("type", planned.record->m_strType);
+                o.Member("outcome", FateWord(planned.fate));
+                o.Member("number", planned.number);
+                o.Member("code", planned.code);
+                o.Member("codeChanged", planned.codeChanged);
+                o.Member("backup", planned.backup);
+                o.Member("licenses", planned.licenses);
+            }
+            definitions.push_back(std::move(json));
+        }
+        std::string json;
+        {
+            JsonObject o(json);
+            o.Member("path", server.path);
+            o.Member("location", server.location);
+            o.Member("version", server.version);
+            o.Member("status", StatusWord(server.status));
+            o.Raw("definitions", JsonArray(definitions));
+            o.Array("errors", server.write.errors);
+        }
+        servers.push_back(std::move(json));
+    }
+    std::string json;
+    {
+        JsonObject o(json);
+        o.Member("dryRun", dryRun);
+        o.Raw("servers", JsonArray(servers));
+    }
+    return json + '\n';
+}
+
+bool ReportsAnError(const ServerOutcome& server)
+{
+    return !server.write.errors.empty() || server.status == ServerStatus::Unreachable ||
+           server.status == ServerStatus::VersionRefused || server.status == ServerStatus::NotSaved;
+}
+
+// The session record, with the progress of the run on the console's progress line.
 class ConsoleSession : public SessionSink {
 public:
-    ConsoleSession(SessionRecord& record, std::ostream& err) : m_record(record), m_err(err) {}
+    ConsoleSession(SessionRecord& record, ProgressLine& progress) : m_record(record), m_progress(progress) {}
 
     void AddLogLine(std::string_view text) override { m_record.AddLogLine(text); }
     void AddResultLine(std::string_view text) override { m_record.AddResultLine(text); }
     void SetStatusText(std::string_view text) override { m_record.SetStatusText(text); }
     void ReportProgress(int done, int total, std::string_view server) override
     {
-        if (!server.empty())
-            m_err << kPrefix << "server " << done + 1 << " of " << total << ": " << server << '\n';
+        if (server.empty())
+            m_progress.Clear();
+        else
+            m_progress.Show(Format("pldadd-cli: %d of %d servers done, now ", done, total) + std::string(server));
     }
 
 private:
     SessionRecord& m_record;
-    std::ostream& m_err;
+    ProgressLine& m_progress;
 };
-
-bool ReportsAnError(const std::string& line)
-{
-    return line.starts_with("E;") || line.starts_with(kUnreachablePrefix);
-}
 
 } // namespace
 
@@ -165,7 +336,7 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         return 0;
     }
     std::string problem;
-    const std::optional<Options> options = ParseOptions(args, problem);
+    const std::optional<Options> options = ParseOptions(prompts, args, problem);
     if (!options) {
         err << kPrefix << problem << '\n' << kDistributeUsage << kSourceOptionsUsage;
         return 2;
@@ -181,12 +352,25 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         return 1;
     }
 
-    app.m_ServerGroups.Load(JoinPath(app.m_strCurrentServer, kServerIniName), app.m_strLastSelectedGroup);
-    CServerGroup* group = app.m_ServerGroups.Find(CServerGroupList::kTemporaryGroupName);
+    CServerGroup* group = ChooseGroup(app, *options, err);
     if (!group)
-        return 1; // out of memory, and the user has been told
-    group->m_astrServers = options->targets;
+        return 1;
     app.m_ServerGroups.m_pSelectedGroup = group;
+    const std::vector<std::string>& servers = group->m_astrServers;
+    for (const auto& [server, count] : options->serverLicenses) {
+        if (std::find(servers.begin(), servers.end(), server) == servers.end()) {
+            err << kPrefix << "--licenses names " << server << ", which is not a server of the group "
+                << "(name it as the group does)\n";
+            return 2;
+        }
+    }
+    std::vector<unsigned int> counts(servers.size(), options->licenses);
+    for (size_t i = 0; i < servers.size(); ++i) {
+        for (const auto& [server, count] : options->serverLicenses) {
+            if (server == servers[i])
+                counts[i] = count;
+        }
+    }
 
     for (const std::string& name : options->names) {
         CAppDef* record = definitions.FindByName(name);
@@ -203,35 +387,42 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
             record.m_bSelected = 1;
         if (!record.m_bSelected)
             continue;
-        record.m_astrLicenseServers = options->targets;
-        record.m_anLicenseCounts.assign(options->targets.size(), options->licenses);
+        record.m_astrLicenseServers = servers;
+        record.m_anLicenseCounts = counts;
     }
     if (options->duplicate)
         app.m_nGlobalDuplicatePreference = *options->duplicate;
     prompts.SetAnswer(options->answer);
 
-    // What the main window does after Finish; the report is written, not printed.
+    // What the main window does after Finish; the report is written, not printed. A dry run
+    // keeps the session in memory only.
     SessionRecord session(platform, PrintAction{});
     session.BeginSession();
     const std::string& home = app.m_strHomeDirectory;
-    if (!home.empty())
+    const bool logged = !options->dryRun && !home.empty();
+    if (logged)
         session.WriteSessionHeader(home);
     definitions.SetSourceKind(app.m_nSourceMethod);
     definitions.SetSourcePath(app.m_strShortCurrentServer);
-    ConsoleSession console(session, err);
-    Distribute(definitions,
-               DistributionContext{platform, console, app.GetAdministrationLibrary(), app.m_nGlobalDuplicatePreference},
-               *group);
-    if (home.empty()) {
-        err << kPrefix << "no home installation (see PLDHPATH): the session was not logged\n";
-    } else {
+    ConsoleSession console(session, prompts.Progress());
+    const std::vector<ServerOutcome> outcomes =
+        Distribute(definitions,
+                   DistributionContext{platform, console, app.GetAdministrationLibrary(), app.m_nGlobalDuplicatePreference},
+                   *group, options->dryRun ? WriteMode::PlanOnly : WriteMode::Write);
+    if (logged) {
         session.AppendLogLines(home);
         session.PrintReport(home);
+    } else if (!options->dryRun) {
+        err << kPrefix << "no home installation (see PLDHPATH): the session was not logged\n";
     }
 
-    PrintResults(session.ResultLines(), out);
-    const std::vector<std::string>& results = session.ResultLines();
-    return std::any_of(results.begin(), results.end(), ReportsAnError) ? 2 : 0;
+    if (options->json)
+        out << OutcomesJson(outcomes, options->dryRun);
+    else if (options->dryRun)
+        PrintPlan(outcomes, out);
+    else
+        PrintResults(session.ResultLines(), out);
+    return std::any_of(outcomes.begin(), outcomes.end(), ReportsAnError) ? 2 : 0;
 }
 
 } // namespace pld

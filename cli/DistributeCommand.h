@@ -9,14 +9,16 @@ namespace pld {
 class CAssistantApp;
 class ConsolePrompts;
 
-// pldadd-cli distribute --server SRC --to DIR [--to DIR ...] [--select NAME ...]
-//                       [--licenses N] [--duplicate WORD] [--answer yes|no]
-// Distributes definitions of the server SRC to the servers DIR as the wizard does after
+// pldadd-cli distribute SOURCE (--to DIR ... | --group NAME) [--select NAME ...]
+//                       [--licenses N] [--licenses SERVER=N ...] [--duplicate WORD]
+//                       [--answer yes|no] [--dry-run] [--json]
+// Distributes definitions of a source to the servers of a group as the wizard does after
 // Finish, with an app that has been started up; prompts must be the app's. The session log
 // goes to the home installation's SESSIONS.DAT and the report to its SESSION.TXT; the results
-// are printed as a tree. args are the arguments after "distribute". Returns 0 when every
-// server was written, 1 when the source cannot be read, 2 when a server reported an error or
-// for a usage error.
+// are printed as a tree, or as JSON. A dry run plans every server as the run would and
+// writes nothing. args are the arguments after "distribute". Returns 0 when every server was
+// (or would be) written, 1 when the source or the group cannot be read, 2 when a server
+// reported (or would report) an error or for a usage error.
 int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vector<std::string>& args,
                          std::ostream& out, std::ostream& err);
 

@@ -15,7 +15,8 @@ const char* const kIniUsage =
     "       pldadd-cli ini sections FILE\n"
     "       pldadd-cli ini set FILE SECTION KEY VALUE\n"
     "       pldadd-cli ini delete FILE SECTION [KEY]\n"
-    "FILE is a drive path (F:\\PLD\\SYSTEM\\PLD.INI, see PLDDRIVES), a network path or a host path.\n";
+    "FILE is a drive path (F:\\PLD\\SYSTEM\\PLD.INI, see PLDDRIVES), a network path or a host path.\n"
+    "Exit status: 0 done, 1 a missing key or a file that could not be written, 2 wrong arguments.\n";
 
 namespace {
 

@@ -1,101 +1,25 @@
 #include "ListCommand.h"
 
-#include <cstdint>
-#include <optional>
 #include <ostream>
-#include <type_traits>
 
+#include "Json.h"
 #include "SourceOptions.h"
 #include "app/CAssistantApp.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
-#include "platform/FileSystem.h"
-#include "platform/PathResolver.h"
-#include "platform/Text.h"
-#include "platform/Utf8.h"
-#include "platform/Windows1252.h"
 
 namespace pld {
 
-namespace {
-
-constexpr const char* kUsage =
+const char* const kListUsage =
     "usage: pldadd-cli list SOURCE [--json]\n"
     "\n"
     "Lists the definitions of a source as the assistant reads them, one line per definition:\n"
     "number, type, name and code separated by tabs. With --json, an array of objects holding\n"
     "every field of each definition (text in UTF-8).\n"
+    "Exit status: 0 listed, 1 the source cannot be read, 2 wrong arguments.\n"
     "\n";
-// The bytes of the server's files as a JSON string in UTF-8.
-std::string JsonString(std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': json += "\\\""; break;
-        case '\\': json += "\\\\"; break;
-        case '\b': json += "\\b"; break;
-        case '\f': json += "\\f"; break;
-        case '\n': json += "\\n"; break;
-        case '\r': json += "\\r"; break;
-        case '\t': json += "\\t"; break;
-        default:
-            if (byte < 0x20) {
-                json += "\\u00";
-                json += kHex[byte >> 4];
-                json += kHex[byte & 0xF];
-            } else {
-                AppendUtf8(json, Windows1252ToUnicode(byte));
-            }
-        }
-    }
-    json += '"';
-    return json;
-}
 
-class JsonObject {
-public:
-    explicit JsonObject(std::string& out) : m_out(out) { m_out += '{'; }
-    ~JsonObject() { m_out += '}'; }
-    JsonObject(const JsonObject&) = delete;
-    JsonObject& operator=(const JsonObject&) = delete;
-
-    void Member(std::string_view name, std::string_view value) { Name(name) += JsonString(value); }
-    void Member(std::string_view name, long long value) { Name(name) += std::to_string(value); }
-    template <typename Container>
-    void Array(std::string_view name, const Container& values)
-    {
-        std::string& out = Name(name);
-        out += '[';
-        bool first = true;
-        for (const auto& value : values) {
-            if (!first)
-                out += ", ";
-            first = false;
-            if constexpr (std::is_convertible_v<decltype(value), std::string_view>)
-                out += JsonString(value);
-            else
-                out += std::to_string(value);
-        }
-        out += ']';
-    }
-
-private:
-    std::string& Name(std::string_view name)
-    {
-        if (!m_bFirst)
-            m_out += ", ";
-        m_bFirst = false;
-        m_out += JsonString(name);
-        m_out += ": ";
-        return m_out;
-    }
-
-    std::string& m_out;
-    bool m_bFirst = true;
-};
+namespace {
 
 std::string DefinitionJson(const CAppDef& d)
 {
@@ -160,7 +84,7 @@ int RunListCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vecto
     bool json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
-            out << kUsage << kSourceOptionsUsage;
+            out << kListUsage << kSourceOptionsUsage;
             return 0;
         }
         std::string problem;
@@ -170,12 +94,12 @@ int RunListCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vecto
             problem = "unexpected argument '" + args[i] + "'";
         }
         if (!problem.empty()) {
-            err << "pldadd-cli list: " << problem << "\n" << kUsage << kSourceOptionsUsage;
+            err << "pldadd-cli list: " << problem << "\n" << kListUsage << kSourceOptionsUsage;
             return 2;
         }
     }
     if (const std::string problem = CheckSourceChoice(source); !problem.empty()) {
-        err << "pldadd-cli list: " << problem << "\n" << kUsage << kSourceOptionsUsage;
+        err << "pldadd-cli list: " << problem << "\n" << kListUsage << kSourceOptionsUsage;
         return 2;
     }
 

@@ -18,4 +18,6 @@ class ConsolePrompts;
 int RunListCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vector<std::string>& args,
                    std::ostream& out, std::ostream& err);
 
+extern const char* const kListUsage;
+
 } // namespace pld

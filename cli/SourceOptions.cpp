@@ -10,6 +10,7 @@
 #include "platform/ServerFiles.h"
 #include "platform/Text.h"
 #include "sources/BrowseForProgram.h"
+#include "sources/CAutoDiscCache.h"
 #include "sources/ServerDefinitionSources.h"
 
 namespace pld {
@@ -87,6 +88,19 @@ std::string CheckSourceChoice(const DefinitionSourceChoice& choice)
     return {};
 }
 
+bool IsServerDirectory(Platform& platform, const std::string& path, std::ostream& err)
+{
+    if (!platform.serverFiles.IsDirectory(path)) {
+        err << "pldadd-cli: cannot read the server " << path << ": no such directory\n";
+        return false;
+    }
+    if (const auto status = platform.serverFiles.Status(JoinPath(path, kServerIniName)); !status || status->isDirectory) {
+        err << "pldadd-cli: " << path << " is not a metering server: it has no " << kServerIniName << '\n';
+        return false;
+    }
+    return true;
+}
+
 bool LoadDefinitionSource(CAssistantApp& app, ConsolePrompts& prompts, CAppDefList& list,
                           const DefinitionSourceChoice& choice, std::ostream& err)
 {
@@ -94,6 +108,9 @@ bool LoadDefinitionSource(CAssistantApp& app, ConsolePrompts& prompts, CAppDefLi
     app.m_nSourceMethod = choice.kind;
 
     if (choice.kind == CAppDefList::kBrowse) {
+        // No server is named: the current server is the home installation, as at start-up.
+        app.m_strCurrentServer = app.m_strHomeDirectory;
+        app.m_strShortCurrentServer = app.m_strHomeDirectory;
         const auto status = platform.serverFiles.Status(choice.path);
         if (!status || status->isDirectory) {
             err << "pldadd-cli: no program file " << choice.path << '\n';
@@ -109,24 +126,24 @@ bool LoadDefinitionSource(CAssistantApp& app, ConsolePrompts& prompts, CAppDefLi
     }
 
     // The source page makes the named server the current one; groups are kept there.
-    if (!platform.serverFiles.IsDirectory(choice.path)) {
-        err << "pldadd-cli: cannot read the server " << choice.path << ": no such directory\n";
+    if (!IsServerDirectory(platform, choice.path, err))
         return false;
-    }
     const std::string serverIni = JoinPath(choice.path, kServerIniName);
-    if (const auto status = platform.serverFiles.Status(serverIni); !status || status->isDirectory) {
-        err << "pldadd-cli: " << choice.path << " is not a metering server: it has no " << kServerIniName << '\n';
-        return false;
-    }
     app.m_strCurrentServer = choice.path;
     app.m_strShortCurrentServer = choice.path; // there are no short names here
 
-    list.SetSources(std::make_unique<ServerDefinitionSources>(platform, app.m_DateFormat, app.m_strConfigPath));
+    auto owned = std::make_unique<ServerDefinitionSources>(platform, app.m_DateFormat, app.m_strConfigPath);
+    const ServerDefinitionSources& sources = *owned;
+    list.SetSources(std::move(owned));
     // A source that cannot be read says so in a message, as it does in the wizard.
     const int problemsBefore = prompts.ProblemsShown();
     prompts.SetAnswer(PromptAnswer::Yes);
     list.Load(choice.kind == CAppDefList::kExistingServer ? serverIni : choice.path, choice.kind, choice.refresh);
     prompts.SetAnswer(PromptAnswer::No);
+    prompts.Progress().Clear();
+    // The cache would write what it read of the logs when the collection goes.
+    if (choice.writeNothing && sources.Cache())
+        sources.Cache()->Discard();
     return prompts.ProblemsShown() == problemsBefore;
 }
 

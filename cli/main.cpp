@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "ConsolePrompts.h"
+#include "DemoCommand.h"
 #include "DistributeCommand.h"
+#include "GroupsCommand.h"
 #include "IniCommand.h"
 #include "ListCommand.h"
 #include "SourceOptions.h"
@@ -17,10 +19,13 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  ini         read or write a server's INI files as the assistant does (pldadd-cli ini --help)\n"
-    "  list        list the definitions of a server (pldadd-cli list --help)\n"
+    "  list        list the definitions of a source (pldadd-cli list --help)\n"
+    "  groups      list or edit the server groups of a server (pldadd-cli groups --help)\n"
     "  distribute  write definitions to the servers of a group (pldadd-cli distribute --help)\n"
+    "  demo        lay down a demonstration site (pldadd-cli demo --help)\n"
     "\n"
-    "Exit status: 0 done, 1 failed (the message says why), 2 wrong arguments.\n";
+    "Exit status: 0 done, 1 failed or refused (the message says why), 2 wrong arguments\n"
+    "(and for distribute, a server that reported an error).\n";
 
 bool AsksForHelp(const std::vector<std::string>& args)
 {
@@ -53,9 +58,15 @@ int main(int argc, char** argv)
         }
         return pld::RunIniCommand(host.Get(), args, std::cout, std::cerr);
     }
-    if (command == "list" || command == "distribute") {
-        if (command == "distribute" && AsksForHelp(args)) {
-            std::cout << pld::kDistributeUsage << pld::kSourceOptionsUsage;
+    if (command == "demo")
+        return pld::RunDemoCommand(host.Get(), args, std::cout, std::cerr);
+    if (command == "list" || command == "distribute" || command == "groups") {
+        // Help needs no installation.
+        if (AsksForHelp(args)) {
+            if (command == "groups")
+                std::cout << pld::kGroupsUsage;
+            else
+                std::cout << (command == "list" ? pld::kListUsage : pld::kDistributeUsage) << pld::kSourceOptionsUsage;
             return 0;
         }
         // The assistant's own start-up, without the wizard's command line.
@@ -64,6 +75,8 @@ int main(int argc, char** argv)
             return 1;
         if (command == "list")
             return pld::RunListCommand(app, prompts, args, std::cout, std::cerr);
+        if (command == "groups")
+            return pld::RunGroupsCommand(app, prompts, args, std::cout, std::cerr);
         return pld::RunDistributeCommand(app, prompts, args, std::cout, std::cerr);
     }
     std::cerr << "pldadd-cli: unknown command " << command << "\n" << kUsage;

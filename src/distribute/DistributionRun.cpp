@@ -12,6 +12,7 @@
 #include "model/SessionSink.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
+#include "platform/ServerFiles.h"
 #include "platform/Text.h"
 
 namespace pld {
@@ -33,10 +34,12 @@ std::string LocationName(Profile& profile, std::string_view serverIni)
 
 } // namespace
 
-void Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group)
+std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
+                                      WriteMode mode)
 {
+    std::vector<ServerOutcome> outcomes;
     if (group.m_astrServers.empty())
-        return;
+        return outcomes;
     list.m_nDuplicateMode = group.m_nDuplicate != kDuplicateNone ? group.m_nDuplicate : context.globalDuplicatePreference;
 
     Profile& profile = context.platform.profile;
@@ -47,23 +50,37 @@ void Distribute(CAppDefList& list, const DistributionContext& context, const CSe
         sink.ReportProgress(done, total, server);
         const std::string serverIni = JoinPath(server, kServerIniName);
         sink.SetStatusText("Distributing definitions to " + server + "...");
-        const std::string version = profile.GetString(serverIni, kServerSection, kVersionKey);
-        const std::string location = LocationName(profile, serverIni);
+        ServerOutcome& outcome = outcomes.emplace_back();
+        outcome.path = server;
+        outcome.version = profile.GetString(serverIni, kServerSection, kVersionKey);
+        outcome.location = LocationName(profile, serverIni);
         sink.AddLogLine("Definitions distributed to " + server + "...");
-        sink.AddResultLine("V;" + location + " (" + server + ")");
+        sink.AddResultLine("V;" + outcome.location + " (" + server + ")");
         ReadServerTables(list, profile, serverIni);
 
-        if (list.m_nSourceKind == CAppDefList::kExistingServer && server == list.m_strSourcePath)
-            continue; // the source server never receives its own definitions
-        if (IsVersionBelow(version, kOldestWritableVersion)) {
-            const std::string refused = "E;Cannot process version " + version + " Pellucidor servers.";
-            sink.AddResultLine(refused);
-            sink.AddLogLine(refused);
+        if (list.m_nSourceKind == CAppDefList::kExistingServer && server == list.m_strSourcePath) {
+            outcome.status = ServerStatus::SourceServer; // it never receives its own definitions
             continue;
         }
-        WriteToServer(list, context, server);
+        if (IsVersionBelow(outcome.version, kOldestWritableVersion)) {
+            const std::string refused = "Cannot process version " + outcome.version + " Pellucidor servers.";
+            sink.AddResultLine("E;" + refused);
+            sink.AddLogLine("E;" + refused);
+            outcome.write.errors.push_back(refused);
+            outcome.status = context.platform.serverFiles.IsDirectory(server) ? ServerStatus::VersionRefused
+                                                                              : ServerStatus::Unreachable;
+            continue;
+        }
+        outcome.write = WriteToServer(list, context, server, mode);
+        if (!outcome.write.reachable)
+            outcome.status = ServerStatus::Unreachable;
+        else if (mode == WriteMode::PlanOnly)
+            outcome.status = ServerStatus::Planned;
+        else
+            outcome.status = outcome.write.saved ? ServerStatus::Written : ServerStatus::NotSaved;
     }
     sink.ReportProgress(total, total, {});
+    return outcomes;
 }
 
 } // namespace pld

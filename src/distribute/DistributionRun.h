@@ -1,17 +1,45 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "distribute/ServerWriter.h"
+
 namespace pld {
 
 class CAppDefList;
 class CServerGroup;
 struct DistributionContext;
 
+// What the run did with one server of the group.
+enum class ServerStatus {
+    Written,        // WriteToServer saved its files
+    Planned,        // a plan only: WriteToServer in WriteMode::PlanOnly
+    NotSaved,       // WriteToServer could not save its files
+    SourceServer,   // the source server, which never receives its own definitions
+    VersionRefused, // its version is below 2.7
+    Unreachable,    // no directory there
+};
+
+struct ServerOutcome {
+    std::string path; // as the group lists it
+    std::string location;
+    std::string version;
+    ServerStatus status = ServerStatus::Written;
+    // What WriteToServer did or planned: no definitions for the servers it was not called
+    // for. Its errors also hold the refusal of a version.
+    ServerWrite write;
+};
+
 // Writes the selected definitions of the collection to every server of the group, in the
 // group's order. m_nDuplicateMode starts as the group's own preference, or the program-wide
 // one when the group has none. Each server gets a "V" result line; a server whose version is
 // below 2.7 (compared as text; a server out of reach has none) gets an "E" line instead of
 // the definitions, and the source server of an existing-server source, named exactly as
-// m_strSourcePath, gets nothing more. Progress goes to the sink server by server.
-void Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group);
+// m_strSourcePath, gets nothing more. Progress goes to the sink server by server. With
+// WriteMode::PlanOnly every server is planned as it would be written, and nothing is written.
+// Returns an outcome per server, in the group's order.
+std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
+                                      WriteMode mode = WriteMode::Write);
 
 } // namespace pld

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <span>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -123,11 +122,7 @@ bool IsBlankText(std::string_view text)
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    ~FileDescriptor() { Close(); }
     FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     FileDescriptor& operator=(FileDescriptor&& other) noexcept
     {
@@ -140,37 +135,15 @@ public:
 
     int Get() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
-    // Closes now; false when the system reports that data may not have reached the file.
-    bool Close()
+    void Close()
     {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
     }
 
 private:
     int m_fd;
 };
-
-// A new file beside the target under a name of its own, readable and writable, with the
-// permissions of the file it is to replace. Invalid when it cannot be created.
-FileDescriptor CreateBeside(const std::filesystem::path& target, std::string& temporary)
-{
-    static unsigned int serial = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            struct stat status {};
-            if (::stat(target.c_str(), &status) == 0)
-                ::fchmod(fd, status.st_mode & 07777);
-            return FileDescriptor(fd);
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return FileDescriptor();
-}
 
 // The writer of one licence file: the previous file it carries licences over from, the
 // library that stores the records, and the new file under its temporary name until it is
@@ -203,24 +176,19 @@ public:
     // The code names the file and its licences.
     unsigned int Write(const std::filesystem::path& target, std::string_view code, unsigned int wanted)
     {
-        std::string temporary;
-        m_new = CreateBeside(target, temporary);
-        if (!m_new.IsOpen())
-            return 0;
-        MakeBlankRecord(code);
-        bool complete = WriteHeader(0);
         unsigned int written = 0;
-        if (m_previous.IsOpen())
-            complete = complete && CarryOver(wanted, written);
-        while (complete && written < wanted)
-            complete = Put(++written);
-        complete = complete && ::fsync(m_new.Get()) == 0;
-        complete = m_new.Close() && complete;
-        if (!complete || ::rename(temporary.c_str(), target.c_str()) != 0) {
-            ::unlink(temporary.c_str());
-            return 0;
-        }
-        return written;
+        const bool replaced = m_platform.files.ReplaceFileWith(target, [&](int file) {
+            m_new = file;
+            MakeBlankRecord(code);
+            bool complete = WriteHeader(0);
+            if (m_previous.IsOpen())
+                complete = complete && CarryOver(wanted, written);
+            while (complete && written < wanted)
+                complete = Put(++written);
+            return complete;
+        });
+        m_new = -1;
+        return replaced ? written : 0;
     }
 
 private:
@@ -242,7 +210,7 @@ private:
         PutNumber16(header, 0, count);
         PutNumber16(header, 2, count);
         PutNumber16(header, 4, static_cast<unsigned int>(m_nRecordSize));
-        return WriteAt(m_new.Get(), header, 0);
+        return WriteAt(m_new, header, 0);
     }
 
     // Puts, as the first new records, the old records whose licences are in use, up to `wanted`.
@@ -275,8 +243,8 @@ private:
         std::copy_n(identifier.c_str(), kIdentifierSize, m_record.begin() + kIdentifierOffset);
         const auto random = static_cast<std::uint32_t>(m_platform.random.Next());
         PutNumber16(m_record, kKeyOffset, ((random * 22695477u + 1u) >> 16) & 0x7fffu);
-        m_library.PutRecord(m_new.Get(), static_cast<int>(number), m_record);
-        if (!WriteAt(m_new.Get(), kSlotEnd, static_cast<off_t>(number) * PLDADM_LICENSE_SLOT_SIZE + kSlotEndOffset)) {
+        m_library.PutRecord(m_new, static_cast<int>(number), m_record);
+        if (!WriteAt(m_new, kSlotEnd, static_cast<off_t>(number) * PLDADM_LICENSE_SLOT_SIZE + kSlotEndOffset)) {
             m_platform.prompts.Tell(kWriteError, PromptIcon::Exclamation);
             return false;
         }
@@ -288,7 +256,7 @@ private:
     int m_nRecordSize;
     std::vector<char> m_record;
     std::string m_strIdentifierName;
-    FileDescriptor m_new;
+    int m_new = -1; // the new file while it is written
     FileDescriptor m_previous;
     unsigned int m_nPreviousCount = 0;
     unsigned int m_nPreviousRecordSize = 0;
@@ -354,8 +322,9 @@ LicenseWriteResult WriteLicenses(Platform& platform, SessionSink& session, const
         written = file.Write(platform.paths.Resolve(licenseFile), newCode, wanted);
     }
 
-    platform.files.ReplaceFile(platform.paths.Resolve(ServerFile(serverDirectory, newCode, ".QUE")),
-                               std::string(kQueueFileSize, '\0'));
+    // An empty queue is all zeros: reserved on the disk without writing them.
+    platform.files.ReplaceFileWith(platform.paths.Resolve(ServerFile(serverDirectory, newCode, ".QUE")),
+                                   [](int file) { return ::posix_fallocate(file, 0, kQueueFileSize) == 0; });
     session.AddLogLine(Format("Writing %u licenses to %s", written, licenseFile));
     return {written, false};
 }

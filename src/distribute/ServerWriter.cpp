@@ -12,6 +12,7 @@
 #include "distribute/DistributionContext.h"
 #include "distribute/EnterpriseId.h"
 #include "distribute/LicenseFiles.h"
+#include "distribute/LicenseSet.h"
 #include "distribute/ServerEvent.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
@@ -19,6 +20,7 @@
 #include "model/NumberedCode.h"
 #include "model/SessionSink.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
 #include "platform/ProfileFiles.h"
@@ -92,10 +94,9 @@ std::optional<std::string> RepointedSuiteLine(const std::string& line, std::stri
     return repointed;
 }
 
-// Suites that list oldCode list newCode instead: the selected suites of the collection, in
-// every member slot, and the suites of the server, once each.
-void RepointSuites(CAppDefList& list, const DefinitionsLayout& layout, std::string_view oldCode,
-                   std::string_view newCode)
+// The selected suites of the collection that list oldCode list newCode instead, in every
+// member slot.
+void RepointCollectionSuites(CAppDefList& list, std::string_view oldCode, std::string_view newCode)
 {
     for (int slot = 1; slot <= list.GetCount(); ++slot) {
         CAppDef& suite = *list.GetAt(slot);
@@ -106,6 +107,11 @@ void RepointSuites(CAppDefList& list, const DefinitionsLayout& layout, std::stri
                 component = newCode;
         }
     }
+}
+
+// The suites of the server that list oldCode list newCode instead, once each.
+void RepointServerSuites(const DefinitionsLayout& layout, std::string_view oldCode, std::string_view newCode)
+{
     ForEachMainLine(layout, [&](int number, const std::string& line) {
         if (const std::optional<std::string> repointed = RepointedSuiteLine(line, oldCode, newCode))
             layout.WriteLine(number, "", *repointed);
@@ -114,12 +120,14 @@ void RepointSuites(CAppDefList& list, const DefinitionsLayout& layout, std::stri
 
 // Gives the record a code that no definition of the server has. When the code was in the
 // way because the server holds this very definition (same name, letter case counting) under
-// it, returns the server's code so that licences and suites can follow; else "".
-std::string MakeServerUniqueCode(CAppDefList& list, const DefinitionsLayout& layout, CAppDef& record)
+// it, returns the server's code so that licences and suites can follow; else "". The server
+// tables stand for the server's lines: the plan decides before anything is written.
+std::string MakeServerUniqueCode(CAppDefList& list, CAppDef& record)
 {
     const int holder = list.FindServerCode(record.m_strCode);
     if (holder == -1)
         return {};
+    const auto held = static_cast<size_t>(holder - 1);
     const std::string code = record.m_strCode;
     // The tables hold at most 101 codes, so one of the first 102 numbered codes is free.
     for (int number = 1;; ++number) {
@@ -129,64 +137,90 @@ std::string MakeServerUniqueCode(CAppDefList& list, const DefinitionsLayout& lay
             break;
         }
     }
-    NameAndCode held = NameAndCodeOf(layout.ReadLine(holder));
-    return held.name == record.m_strName ? std::move(held.code) : std::string();
+    if (list.m_astrServerNames[held] != record.m_strName)
+        return {};
+    return list.m_astrServerCodes[held];
 }
 
-struct PlannedWrite {
-    CAppDef* record;
-    int slot;
-    int number;
-    bool isNew;
-    bool backup; // a local definition saved to OLDDEFS.BAK before it is replaced
-};
-
-// Decides, in slot order, which selected records the server gets and under which number,
-// asking the user where the duplicate mode says so. Nothing is written here; names taken
-// by new numbers enter the server table so that later records see them.
-std::vector<PlannedWrite> PlanServerWrites(CAppDefList& list, Prompts& prompts, const DefinitionsLayout& layout,
-                                           std::string_view serverDirectory, int lastNumber)
+// The fate of a record whose name the server has as a local definition, asking the user
+// where the duplicate mode says so.
+DefinitionFate LocalDuplicateFate(const CAppDefList& list, Prompts& prompts, const CAppDef& record,
+                                  std::string_view serverDirectory)
 {
-    std::vector<PlannedWrite> plan;
+    switch (list.m_nDuplicateMode) {
+    case kDuplicateOverwrite:
+    case kDuplicateBackupOverwrite:
+        return DefinitionFate::Replaced;
+    case kDuplicateAsk:
+        return prompts.Show("\"" + record.m_strName + "\" already exists at \"" + std::string(serverDirectory) +
+                                "\". Do you want to overwrite the existing definition?",
+                            PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes
+                   ? DefinitionFate::Replaced
+                   : DefinitionFate::KeptAnsweredNo;
+    default: // "No overwrite", and no preference at all
+        return DefinitionFate::KeptNoOverwrite;
+    }
+}
+
+// Decides, in slot order, what each selected record becomes on the server: its number, or
+// why it is kept out, asking the user where the duplicate mode says so; and the code it
+// takes there, repointing the collection's suites when the code moves. Nothing is written
+// here; the names and codes taken by new numbers enter the server tables so that later
+// records see them.
+std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prompts, const DefinitionsLayout& layout,
+                                                std::string_view serverDirectory, int lastNumber)
+{
+    std::vector<PlannedDefinition> plan;
+    bool full = false;
     for (int slot = 1; slot <= list.GetCount(); ++slot) {
         CAppDef& record = *list.GetAt(slot);
         if (!record.m_bSelected)
             continue;
+        PlannedDefinition& planned = plan.emplace_back();
+        planned.record = &record;
+        planned.slot = slot;
+        planned.code = record.m_strCode;
+        if (full) {
+            planned.fate = DefinitionFate::LimitReached;
+            continue;
+        }
         const int found = list.FindServerName(record.m_strName);
         if (found == -1) {
             if (++lastNumber > CAppDefList::m_nMaxApps) {
                 prompts.Tell(Format(LoadString(ids::kDefinitionLimitReached), std::string(serverDirectory)),
                              PromptIcon::Exclamation);
-                break;
-            }
-            list.m_astrServerNames[static_cast<size_t>(lastNumber - 1)] = record.m_strName;
-            plan.push_back({&record, slot, lastNumber, true, false});
-            continue;
-        }
-        // A record planned for this number already will leave its identifier there: the
-        // number then holds a global definition.
-        const bool global =
-            std::any_of(plan.begin(), plan.end(), [&](const PlannedWrite& w) { return w.number == found; }) ||
-            !layout.ReadLine(found, "E").empty();
-        bool backup = false;
-        if (!global) {
-            switch (list.m_nDuplicateMode) {
-            case kDuplicateOverwrite:
-                break;
-            case kDuplicateAsk:
-                if (prompts.Show("\"" + record.m_strName + "\" already exists at \"" + std::string(serverDirectory) +
-                                     "\". Do you want to overwrite the existing definition?",
-                                 PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
-                    continue;
-                break;
-            case kDuplicateBackupOverwrite:
-                backup = true;
-                break;
-            default: // "No overwrite", and no preference at all
+                planned.fate = DefinitionFate::LimitReached;
+                full = true;
                 continue;
             }
+            planned.fate = DefinitionFate::New;
+            planned.number = lastNumber;
+        } else {
+            // A record planned for this number already will leave its identifier there: the
+            // number then holds a global definition.
+            const bool global =
+                std::any_of(plan.begin(), plan.end(), [&](const PlannedDefinition& d) { return d.number == found; }) ||
+                !layout.ReadLine(found, "E").empty();
+            planned.fate = global ? DefinitionFate::Replaced : LocalDuplicateFate(list, prompts, record, serverDirectory);
+            if (planned.fate != DefinitionFate::Replaced)
+                continue;
+            planned.number = found;
+            planned.backup = !global && list.m_nDuplicateMode == kDuplicateBackupOverwrite;
         }
-        plan.push_back({&record, slot, found, false, backup});
+
+        planned.previousCode = MakeServerUniqueCode(list, record);
+        if (!planned.previousCode.empty())
+            RepointCollectionSuites(list, planned.previousCode, record.m_strCode);
+        planned.codeChanged = record.m_strCode != planned.code;
+        planned.code = record.m_strCode;
+        planned.licenses = std::min<unsigned>(
+            FindLicenseCount(record.m_astrLicenseServers, record.m_anLicenseCounts, serverDirectory),
+            PLDADM_MAX_LICENSE_RECORD);
+        if (planned.fate == DefinitionFate::New) {
+            const auto entry = static_cast<size_t>(lastNumber - 1);
+            list.m_astrServerNames[entry] = record.m_strName;
+            list.m_astrServerCodes[entry] = record.m_strCode;
+        }
     }
     return plan;
 }
@@ -194,13 +228,13 @@ std::vector<PlannedWrite> PlanServerWrites(CAppDefList& list, Prompts& prompts, 
 // Stamps the planned records that have no enterprise identifier yet and records them on the
 // source server. These writes are committed before anything is written to the server, so
 // that an identifier is never in use before the source server has counted its serial.
-bool StampEnterpriseIds(CAppDefList& list, Profile& profile, const std::vector<PlannedWrite>& plan)
+bool StampEnterpriseIds(CAppDefList& list, Profile& profile, const std::vector<PlannedDefinition>& plan)
 {
     ProfileFiles::Batch batch(profile.Files());
     std::optional<DefinitionsLayout> source;
-    for (const PlannedWrite& write : plan) {
+    for (const PlannedDefinition& write : plan) {
         CAppDef& record = *write.record;
-        if (!record.m_strEnterpriseId.empty())
+        if (!write.IsWritten() || !record.m_strEnterpriseId.empty())
             continue;
         record.m_strEnterpriseId = NewEnterpriseId(profile, list.m_strSourceIni);
         if (list.m_nSourceKind == CAppDefList::kExistingServer) {
@@ -245,41 +279,43 @@ private:
     std::vector<std::string> m_resultLines;
 };
 
-void ReportError(SessionSink& sink, const std::string& line)
+// An "E" result and log line, kept with the server's errors.
+void ReportError(SessionSink& sink, ServerWrite& result, const std::string& text)
 {
+    const std::string line = "E;" + text;
     sink.AddResultLine(line);
     sink.AddLogLine(line);
+    result.errors.push_back(text);
 }
 
-// The writes of the plan, in its order, through the report.
-void WritePlan(CAppDefList& list, Platform& platform, SessionSink& report, const DefinitionsLayout& layout,
-               std::string_view serverDirectory, const std::vector<PlannedWrite>& plan)
+// The writes of the plan, in its order, through the report; each written definition's
+// licence count becomes the one the file holds.
+void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report, const DefinitionsLayout& layout,
+               std::string_view serverDirectory, ServerWrite& result)
 {
     Profile& profile = platform.profile;
     const std::string serverIni = JoinPath(serverDirectory, kServerIniName);
     const int recordSize = LicenseRecordSize(list.m_strServerVersion);
     DefinitionsBackup backup(platform, serverIni);
-    for (const PlannedWrite& write : plan) {
+    for (PlannedDefinition& write : result.definitions) {
+        if (!write.IsWritten())
+            continue;
         CAppDef& record = *write.record;
         if (write.backup)
             backup.Append(layout, write.number);
-        const std::string oldCode = MakeServerUniqueCode(list, layout, record);
-        if (!oldCode.empty())
-            RepointSuites(list, layout, oldCode, record.m_strCode);
+        if (!write.previousCode.empty())
+            RepointServerSuites(layout, write.previousCode, write.code);
         const LicenseWriteResult licenses =
-            WriteLicenses(platform, report, record, serverDirectory, oldCode, record.m_strCode, recordSize);
+            WriteLicenses(platform, report, record, serverDirectory, write.previousCode, write.code, recordSize);
+        write.licenses = licenses.count;
         record.WriteToServer(profile, report, serverIni, write.number);
         report.AddResultLine(std::string(record.m_strType == "S" ? "S;" : "P;") + record.m_strName + " - " +
                              std::to_string(licenses.count) + " licenses");
         if (licenses.codeRefused)
-            ReportError(report, "E;No licence or queue file for " + record.m_strName +
-                                    ": its code would name a file outside the server directory.");
-        if (write.isNew) {
+            ReportError(report, result, "No licence or queue file for " + record.m_strName +
+                                            ": its code would name a file outside the server directory.");
+        if (write.fate == DefinitionFate::New)
             profile.WriteString(serverIni, kServerSection, kApplicationsKey, std::to_string(write.number));
-            const auto entry = static_cast<size_t>(write.number - 1);
-            list.m_astrServerNames[entry] = record.m_strName;
-            list.m_astrServerCodes[entry] = record.m_strCode;
-        }
     }
     profile.WriteString(serverIni, kServerSection, kRefreshKey, "Yes");
 }
@@ -312,22 +348,25 @@ void ReadServerTables(CAppDefList& list, Profile& profile, std::string_view serv
     });
 }
 
-void WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory)
+ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory,
+                          WriteMode mode)
 {
     Platform& platform = context.platform;
     Profile& profile = platform.profile;
     const std::string server(serverDirectory);
+    ServerWrite result;
     if (!platform.serverFiles.IsDirectory(server)) {
         platform.prompts.Tell(Format(LoadString(ids::kCannotAccessServer), server), PromptIcon::Exclamation);
         context.sink.AddResultLine("P;Unable to access server " + server + ".");
-        return;
+        result.reachable = false;
+        return result;
     }
 
     const std::string serverIni = JoinPath(server, kServerIniName);
     list.m_strServerVersion = profile.GetString(serverIni, kServerSection, kVersionKey);
-    if (const int mode = ParseDuplicatePreference(profile.GetString(serverIni, kServerSection, kDuplicateLocalKey));
-        mode != kDuplicateNone)
-        list.m_nDuplicateMode = mode;
+    if (const int own = ParseDuplicatePreference(profile.GetString(serverIni, kServerSection, kDuplicateLocalKey));
+        own != kDuplicateNone)
+        list.m_nDuplicateMode = own;
     const DefinitionsLayout layout(profile, serverIni, list.m_strServerVersion);
     const std::string applications = profile.GetString(serverIni, kServerSection, kApplicationsKey);
     // New definitions go after the highest number in use. A count below the definitions the
@@ -336,32 +375,47 @@ void WriteToServer(CAppDefList& list, const DistributionContext& context, std::s
     const int lastNumber =
         std::max(applications.empty() ? 1 : LeadingInteger(applications), ForEachMainLine(layout, [](int, auto&) {}));
 
-    const std::vector<PlannedWrite> plan = PlanServerWrites(list, platform.prompts, layout, server, lastNumber);
-    const bool needsIdentifiers =
-        std::any_of(plan.begin(), plan.end(), [](const PlannedWrite& w) { return w.record->m_strEnterpriseId.empty(); });
-    if (needsIdentifiers && !StampEnterpriseIds(list, profile, plan))
-        ReportError(context.sink, "E;Could not record the enterprise identifiers on the source server " +
-                                      list.m_strSourcePath + ".");
+    result.definitions = PlanServerWrites(list, platform.prompts, layout, server, lastNumber);
+    if (mode == WriteMode::PlanOnly)
+        return result;
+    const bool needsIdentifiers = std::any_of(result.definitions.begin(), result.definitions.end(), [](const auto& d) {
+        return d.IsWritten() && d.record->m_strEnterpriseId.empty();
+    });
+    if (needsIdentifiers && !StampEnterpriseIds(list, profile, result.definitions))
+        ReportError(context.sink, result,
+                    "Could not record the enterprise identifiers on the source server " + list.m_strSourcePath + ".");
 
+    // One sync for the server's files instead of one per file. The licence and queue files
+    // reach the disk before the definitions that name them are saved.
+    DeferredSync durable(platform.files);
     PendingServerReport report(context.sink);
     bool saved = false;
+    bool synced = false;
     {
         ProfileFiles::Batch batch(profile.Files());
         // The batch writes its files in the order it first opened them. Opening the
         // definitions file first lets the definitions land before the Applications count in
         // PLD.INI that points at them.
         layout.ReadLine(1);
-        WritePlan(list, platform, report, layout, server, plan);
+        WritePlan(list, platform, report, layout, server, result);
+        synced = durable.Sync();
         saved = batch.Commit();
     }
     report.Deliver(saved);
+    result.saved = saved;
     if (!saved) {
-        ReportError(context.sink, "E;Could not save the definitions on " + server +
-                                      ": a file in its SYSTEM folder is read-only or out of reach. The server "
-                                      "keeps the definitions it had.");
-        return;
+        ReportError(context.sink, result,
+                    "Could not save the definitions on " + server +
+                        ": a file in its SYSTEM folder is read-only or out of reach. The server keeps the "
+                        "definitions it had.");
+        return result;
     }
     WriteEventWithRetries(context, server);
+    if (!durable.End() || !synced)
+        ReportError(context.sink, result,
+                    "The files written to " + server +
+                        " may not have reached its disk: the system reported an error while saving them.");
+    return result;
 }
 
 } // namespace pld

@@ -1,11 +1,17 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Text.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <random>
+#include <linux/magic.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
 
 namespace pld {
 
@@ -25,15 +31,310 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-std::string TemporaryName(const std::filesystem::path& target)
+// A new file beside its target under a name of its own, open for reading and writing, with
+// the permissions of the file it is to replace. Removed again unless it is put in place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& target)
+    {
+        static unsigned int serial = 0;
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_name = target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
+            m_fd = ::open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0) {
+            m_name.clear();
+            return;
+        }
+        struct stat status {};
+        if (::stat(target.c_str(), &status) == 0)
+            ::fchmod(m_fd, status.st_mode & 07777);
+    }
+    ~TemporaryFile()
+    {
+        Close();
+        if (!m_name.empty())
+            ::unlink(m_name.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int Get() const { return m_fd; }
+    // False when the system reports that data may not have reached the file.
+    bool Close() { return m_fd < 0 || ::close(std::exchange(m_fd, -1)) == 0; }
+    bool RenameTo(const std::filesystem::path& target)
+    {
+        if (::rename(m_name.c_str(), target.c_str()) != 0)
+            return false;
+        m_name.clear();
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    std::string m_name;
+};
+
+// The names of a folder by their upper-case form, for lookups that ignore ASCII case.
+class FolderNames {
+public:
+    explicit FolderNames(const std::vector<DirectoryEntry>& entries)
+    {
+        for (const DirectoryEntry& entry : entries)
+            Add(entry.name);
+    }
+
+    void Add(std::string name)
+    {
+        std::vector<std::string>& variants = m_byUpper[ToUpperAscii(name)];
+        if (std::find(variants.begin(), variants.end(), name) == variants.end())
+            variants.push_back(std::move(name));
+    }
+
+    void Remove(const std::string& name)
+    {
+        const auto it = m_byUpper.find(ToUpperAscii(name));
+        if (it == m_byUpper.end())
+            return;
+        std::erase(it->second, name);
+        if (it->second.empty())
+            m_byUpper.erase(it);
+    }
+
+    // The name itself when the folder holds it, else its first variant in name order.
+    std::optional<std::string> Match(std::string_view name) const
+    {
+        const auto it = m_byUpper.find(ToUpperAscii(name));
+        if (it == m_byUpper.end())
+            return std::nullopt;
+        const std::vector<std::string>& variants = it->second;
+        if (std::find(variants.begin(), variants.end(), name) != variants.end())
+            return std::string(name);
+        return *std::min_element(variants.begin(), variants.end());
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::string>> m_byUpper;
+};
+
+// Only local file systems notify every change; a share's other clients change it unseen.
+bool NotifiesEveryChange(const std::filesystem::path& folder)
 {
-    static std::mt19937_64 generator{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(generator()));
-    return target.string() + suffix;
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC: return true;
+    default: return false;
+    }
+}
+
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> IdentityOf(const std::string& folder)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return FolderIdentity{status.st_dev, status.st_ino};
 }
 
 } // namespace
+
+// Folders listed once and kept up to date from inotify events: every change to a watched
+// folder is queued by the kernel before the call that made it returns, so applying the queue
+// before each lookup gives the folder as it is. The folder's own identity is checked on each
+// lookup too, because renaming a folder above it changes what its path names unnoticed.
+class HostFileSystem::FolderCache {
+public:
+    FolderCache() : m_notify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FolderCache()
+    {
+        if (m_notify >= 0)
+            ::close(m_notify);
+    }
+    FolderCache(const FolderCache&) = delete;
+    FolderCache& operator=(const FolderCache&) = delete;
+
+    // The names of a cached folder as they are now; null when it is not cached.
+    const FolderNames* Find(const std::string& folder)
+    {
+        ApplyEvents();
+        const auto it = m_folders.find(folder);
+        if (it == m_folders.end() || !it->second.names)
+            return nullptr;
+        if (IdentityOf(folder) != it->second.identity) {
+            Drop(it);
+            return nullptr;
+        }
+        it->second.lastUse = ++m_uses;
+        return &*it->second.names;
+    }
+
+    // Starts watching a folder before it is listed, so that no later change is missed;
+    // false when it is not to be cached.
+    bool Watch(const std::string& folder)
+    {
+        if (m_notify < 0 || !NotifiesEveryChange(folder))
+            return false;
+        const int watch = ::inotify_add_watch(m_notify, folder.c_str(), kEvents | IN_ONLYDIR);
+        if (watch < 0)
+            return false;
+        // Another spelling of a folder already cached shares its watch: leave it to that one.
+        if (m_byWatch.contains(watch))
+            return false;
+        const std::optional<FolderIdentity> identity = IdentityOf(folder);
+        if (!identity) {
+            ::inotify_rm_watch(m_notify, watch);
+            return false;
+        }
+        m_byWatch.emplace(watch, folder);
+        m_folders.insert_or_assign(folder, Folder{watch, *identity, std::nullopt, ++m_uses});
+        return true;
+    }
+
+    // Keeps the listing of a folder that Watch accepted.
+    const FolderNames& Keep(const std::string& folder, const std::vector<DirectoryEntry>& entries)
+    {
+        Folder& kept = m_folders.at(folder);
+        kept.names.emplace(entries);
+        if (m_folders.size() > kMostFolders) {
+            const auto oldest = std::min_element(m_folders.begin(), m_folders.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            });
+            Drop(oldest);
+        }
+        return *kept.names;
+    }
+
+    void Forget(const std::string& folder)
+    {
+        if (const auto it = m_folders.find(folder); it != m_folders.end())
+            Drop(it);
+    }
+
+private:
+    static constexpr std::uint32_t kEvents =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    // Enough for the folders one server's writing looks into; each holds its listing.
+    static constexpr std::size_t kMostFolders = 16;
+
+    struct Folder {
+        int watch;
+        FolderIdentity identity;
+        std::optional<FolderNames> names; // nothing until listed
+        std::uint64_t lastUse;
+    };
+    using Folders = std::unordered_map<std::string, Folder>;
+
+    void Drop(Folders::iterator it)
+    {
+        ::inotify_rm_watch(m_notify, it->second.watch);
+        m_byWatch.erase(it->second.watch);
+        m_folders.erase(it);
+    }
+
+    void DropAll()
+    {
+        while (!m_folders.empty())
+            Drop(m_folders.begin());
+    }
+
+    void ApplyEvents()
+    {
+        if (m_notify < 0)
+            return;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(m_notify, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && errno == EAGAIN)
+                return;
+            if (got <= 0) {
+                DropAll(); // events may be lost: nothing cached can be trusted
+                return;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                Apply(*event);
+            }
+        }
+    }
+
+    void Apply(const inotify_event& event)
+    {
+        if (event.mask & IN_Q_OVERFLOW) {
+            DropAll();
+            return;
+        }
+        const auto watched = m_byWatch.find(event.wd);
+        if (watched == m_byWatch.end())
+            return;
+        const auto it = m_folders.find(watched->second);
+        if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+            Drop(it);
+            return;
+        }
+        if (!it->second.names || event.len == 0)
+            return;
+        std::string name(event.name);
+        if (event.mask & (IN_CREATE | IN_MOVED_TO))
+            it->second.names->Add(std::move(name));
+        else if (event.mask & (IN_DELETE | IN_MOVED_FROM))
+            it->second.names->Remove(name);
+    }
+
+    int m_notify;
+    Folders m_folders;
+    std::unordered_map<int, std::string> m_byWatch;
+    std::uint64_t m_uses = 0;
+};
+
+bool FileSystem::ReplaceFile(const std::filesystem::path& path, std::string_view data)
+{
+    return ReplaceFileWith(path, [data](int file) { return WriteAll(file, data); });
+}
+
+DeferredSync::DeferredSync(FileSystem& files) : m_files(files)
+{
+    m_files.BeginDeferredSync();
+}
+
+DeferredSync::~DeferredSync()
+{
+    End();
+}
+
+bool DeferredSync::Sync()
+{
+    return m_files.SyncDeferred();
+}
+
+bool DeferredSync::End()
+{
+    return !std::exchange(m_open, false) || m_files.EndDeferredSync();
+}
+
+HostFileSystem::HostFileSystem() : m_folders(std::make_unique<FolderCache>()) {}
+
+HostFileSystem::~HostFileSystem()
+{
+    for (const SyncTarget& target : m_syncTargets)
+        ::close(target.handle);
+}
 
 std::optional<FileStatus> HostFileSystem::Status(const std::filesystem::path& path)
 {
@@ -76,23 +377,16 @@ std::optional<std::string> HostFileSystem::ReadFile(const std::filesystem::path&
     return data;
 }
 
-bool HostFileSystem::ReplaceFile(const std::filesystem::path& path, std::string_view data)
+bool HostFileSystem::ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write)
 {
-    const std::string temporary = TemporaryName(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    TemporaryFile temporary(path);
+    if (temporary.Get() < 0)
         return false;
-    // Keep the permissions of the file being replaced.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    const bool deferred = m_syncDepth > 0 && NoteForSync(temporary.Get(), path.parent_path());
+    bool complete = write(temporary.Get());
+    complete = complete && (deferred || ::fsync(temporary.Get()) == 0);
+    complete = temporary.Close() && complete;
+    return complete && temporary.RenameTo(path);
 }
 
 bool HostFileSystem::AppendToFile(const std::filesystem::path& path, std::string_view data)
@@ -100,7 +394,8 @@ bool HostFileSystem::AppendToFile(const std::filesystem::path& path, std::string
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, data);
+    const bool deferred = m_syncDepth > 0 && NoteForSync(fd, path.parent_path());
+    const bool written = WriteAll(fd, data) && (m_syncDepth == 0 || deferred || ::fsync(fd) == 0);
     return ::close(fd) == 0 && written;
 }
 
@@ -126,6 +421,76 @@ std::optional<std::vector<DirectoryEntry>> HostFileSystem::ListDirectory(const s
         entries.push_back({entry.path().filename().string(), entry.is_directory(typeError)});
     }
     return entries;
+}
+
+std::optional<std::string> HostFileSystem::FindEntry(const std::filesystem::path& folder, std::string_view name)
+{
+    const std::string& key = folder.native();
+    if (const FolderNames* names = m_folders->Find(key))
+        return names->Match(name);
+    // Most names are spelled as they are stored: one status call spares the listing.
+    if (Status(folder / name))
+        return std::string(name);
+    const bool watched = m_folders->Watch(key);
+    const std::optional<std::vector<DirectoryEntry>> entries = ListDirectory(folder);
+    if (!entries) {
+        if (watched)
+            m_folders->Forget(key);
+        return std::nullopt;
+    }
+    return watched ? m_folders->Keep(key, *entries).Match(name) : FolderNames(*entries).Match(name);
+}
+
+void HostFileSystem::BeginDeferredSync()
+{
+    ++m_syncDepth;
+}
+
+bool HostFileSystem::SyncDeferred()
+{
+    return m_syncDepth == 0 || SyncTargets();
+}
+
+bool HostFileSystem::EndDeferredSync()
+{
+    if (m_syncDepth == 0 || --m_syncDepth > 0)
+        return true;
+    const bool synced = SyncTargets();
+    for (const SyncTarget& target : m_syncTargets)
+        ::close(target.handle);
+    m_syncTargets.clear();
+    return synced;
+}
+
+bool HostFileSystem::NoteForSync(int file, const std::filesystem::path& folder)
+{
+    struct stat status {};
+    if (::fstat(file, &status) != 0)
+        return false;
+    const auto device = static_cast<std::uint64_t>(status.st_dev);
+    const auto known = std::find_if(m_syncTargets.begin(), m_syncTargets.end(),
+                                    [&](const SyncTarget& target) { return target.device == device; });
+    if (known != m_syncTargets.end()) {
+        known->written = true;
+        return true;
+    }
+    // A folder rather than the file, whose open handle could hold up its replacement on a
+    // share; opened before the file is written, so that syncfs reports its write-back errors.
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    m_syncTargets.push_back({device, handle, true});
+    return true;
+}
+
+bool HostFileSystem::SyncTargets()
+{
+    bool synced = true;
+    for (SyncTarget& target : m_syncTargets) {
+        if (std::exchange(target.written, false))
+            synced = ::syncfs(target.handle) == 0 && synced;
+    }
+    return synced;
 }
 
 } // namespace pld

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +23,17 @@ struct DirectoryEntry {
     bool isDirectory = false;
 };
 
+// Writes the content of a new file through its POSIX descriptor (open for reading and
+// writing, empty at the start); false when the content could not be written.
+using FileContentWriter = std::function<bool(int file)>;
+
 // The host file system behind one interface, so that tests can make any operation fail
 // on purpose. Paths here are host paths; Windows-form text goes through PathResolver first.
+//
+// Durability. A replacement is atomic whatever happens: the new content goes to a temporary
+// file beside the target, which is then renamed over it, so a process that dies at any point
+// leaves the old file or the new one, never part of one. Outside a DeferredSync scope each
+// replacement also reaches the disk before its rename. Inside one, see DeferredSync.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -30,9 +41,11 @@ public:
     virtual std::optional<FileStatus> Status(const std::filesystem::path& path) = 0;
     // The whole file, or nothing when it cannot be read.
     virtual std::optional<std::string> ReadFile(const std::filesystem::path& path) = 0;
-    // Replaces the file as a whole: temporary file in the same folder, flush, rename.
-    // On failure the previous file is left as it was.
-    virtual bool ReplaceFile(const std::filesystem::path& path, std::string_view data) = 0;
+    // Replaces the file as a whole with what `write` puts in a temporary file in the same
+    // folder, which keeps the permissions of the file it replaces. On failure, the writer's
+    // included, the temporary file is removed and the previous file is left as it was.
+    virtual bool ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write) = 0;
+    bool ReplaceFile(const std::filesystem::path& path, std::string_view data);
     // Appends, creating the file when missing.
     virtual bool AppendToFile(const std::filesystem::path& path, std::string_view data) = 0;
     virtual bool RemoveFile(const std::filesystem::path& path) = 0;
@@ -40,18 +53,86 @@ public:
     // Entries of a folder in no particular order, without "." and ".."; nothing when the
     // folder cannot be read.
     virtual std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::filesystem::path& path) = 0;
+    // The entry of the folder that a case-insensitive file system would open for `name`:
+    // `name` itself when it exists, else the first in name order that differs from it only
+    // in ASCII case; nothing when there is none or the folder cannot be read.
+    virtual std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) = 0;
+
+    // A DeferredSync scope: its start, DeferredSync::Sync and its end. Scopes nest and only
+    // the outermost one syncs at its end; false when the sync failed.
+    virtual void BeginDeferredSync() = 0;
+    virtual bool SyncDeferred() = 0;
+    virtual bool EndDeferredSync() = 0;
 };
 
-// The real file system of this machine.
+// One sync for a whole unit of work (one server's files) instead of one per file.
+//
+// Inside the scope no file replaced or appended through the file system is synced by itself;
+// when the outermost scope ends, every file system written to in it is synced at once
+// (syncfs), names and contents. What each moment leaves behind:
+// - a process crash, at any point: every file old or new, never half-written;
+// - a power loss before End: files written in the scope old or new; on a file system that
+//   writes a new file's data later than its name (delayed allocation), such a file may also
+//   come back empty. Sync() narrows this: what was written before it is on disk after it;
+// - a power loss after End returned true: every file written in the scope is new.
+class DeferredSync {
+public:
+    explicit DeferredSync(FileSystem& files);
+    ~DeferredSync();
+    DeferredSync(const DeferredSync&) = delete;
+    DeferredSync& operator=(const DeferredSync&) = delete;
+
+    // Syncs what was written so far and stays in the scope; false when that failed.
+    bool Sync();
+    // Ends the scope (the destructor does it otherwise); false when the sync failed.
+    bool End();
+
+private:
+    FileSystem& m_files;
+    bool m_open = true;
+};
+
+// The real file system of this machine. One thread at a time.
 class HostFileSystem : public FileSystem {
 public:
+    HostFileSystem();
+    ~HostFileSystem() override;
+    HostFileSystem(const HostFileSystem&) = delete;
+    HostFileSystem& operator=(const HostFileSystem&) = delete;
+
     std::optional<FileStatus> Status(const std::filesystem::path& path) override;
     std::optional<std::string> ReadFile(const std::filesystem::path& path) override;
-    bool ReplaceFile(const std::filesystem::path& path, std::string_view data) override;
+    bool ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write) override;
     bool AppendToFile(const std::filesystem::path& path, std::string_view data) override;
     bool RemoveFile(const std::filesystem::path& path) override;
     bool CreateDirectory(const std::filesystem::path& path) override;
     std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::filesystem::path& path) override;
+    // Folders on local file systems are listed once and then kept up to date from the
+    // kernel's change notifications (inotify), so that looking up names that do not exist
+    // yet does not list the folder every time. Folders elsewhere (network shares, whose
+    // other clients' changes are not notified) are listed on every lookup that needs it.
+    std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) override;
+    void BeginDeferredSync() override;
+    bool SyncDeferred() override;
+    bool EndDeferredSync() override;
+
+private:
+    class FolderCache;
+    // A file system written to in the running scope.
+    struct SyncTarget {
+        std::uint64_t device;
+        int handle;   // a folder on it, open until the scope ends
+        bool written; // since it was last synced
+    };
+
+    // Notes the file system of a file about to be written in its folder for the running
+    // scope's sync; false when it cannot, and the file is then to be synced by itself.
+    bool NoteForSync(int file, const std::filesystem::path& folder);
+    bool SyncTargets();
+
+    std::unique_ptr<FolderCache> m_folders;
+    std::vector<SyncTarget> m_syncTargets;
+    int m_syncDepth = 0;
 };
 
 } // namespace pld

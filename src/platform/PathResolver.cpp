@@ -17,22 +17,30 @@ const std::filesystem::path kUnreachableRoot = "/dev/null/unreachable";
 // Applies "." and ".." in place; returns how many ".." went above the first component.
 std::size_t ApplyDotComponents(std::vector<std::string_view>& components)
 {
-    std::vector<std::string_view> kept;
+    std::size_t kept = 0;
     std::size_t above = 0;
     for (std::string_view component : components) {
         if (component == ".")
             continue;
         if (component == "..") {
-            if (kept.empty())
+            if (kept == 0)
                 ++above;
             else
-                kept.pop_back();
+                --kept;
             continue;
         }
-        kept.push_back(component);
+        components[kept++] = component;
     }
-    components = std::move(kept);
+    components.resize(kept);
     return above;
+}
+
+// Adds a name to a host path held as text, which is cheaper to build than a path.
+void AppendName(std::string& path, std::string_view name)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
 }
 
 // Keeps the names of the text for messages; dot components are dropped so that no lexical
@@ -127,33 +135,33 @@ const PathResolver::NetworkRoot* PathResolver::FindNetworkRoot(const std::vector
     return best;
 }
 
-std::optional<std::string> PathResolver::FindEntry(const std::filesystem::path& directory, std::string_view name) const
-{
-    // Most paths are spelled as they are stored: one status call spares the listing.
-    std::string exact(name);
-    if (m_fileSystem.Status(directory / exact))
-        return exact;
-    const std::optional<std::vector<DirectoryEntry>> entries = m_fileSystem.ListDirectory(directory);
-    if (!entries)
-        return std::nullopt;
-    const std::string* best = nullptr;
-    for (const DirectoryEntry& entry : *entries) {
-        if (entry.name == exact)
-            return exact;
-        if (EqualsIgnoreCase(entry.name, exact) && (best == nullptr || entry.name < *best))
-            best = &entry.name;
-    }
-    return best != nullptr ? std::optional<std::string>(*best) : std::nullopt;
-}
-
 std::filesystem::path PathResolver::MatchExisting(std::filesystem::path directory,
                                                   const std::vector<std::string_view>& components) const
 {
+    if (components.empty())
+        return directory;
+    // When the whole text, or all but its last name, exists as spelled, every folder on the
+    // way takes its exact name: no folder needs to be looked into but the last one.
+    std::string folder = directory.native();
+    for (std::size_t i = 0; i + 1 < components.size(); ++i)
+        AppendName(folder, components[i]);
+    const std::string_view last = components.back();
+    std::string whole = folder;
+    AppendName(whole, last);
+    std::filesystem::path exact(std::move(whole));
+    if (m_fileSystem.Status(exact))
+        return exact;
+    const std::filesystem::path parent(std::move(folder));
+    if (components.size() == 1 || m_fileSystem.Status(parent)) {
+        const std::optional<std::string> entry = m_fileSystem.FindEntry(parent, last);
+        return entry && *entry != last ? parent / *entry : exact;
+    }
+
     bool existing = true;
     for (std::string_view component : components) {
         std::optional<std::string> entry;
         if (existing)
-            entry = FindEntry(directory, component);
+            entry = m_fileSystem.FindEntry(directory, component);
         existing = entry.has_value();
         directory /= existing ? std::string_view(*entry) : component;
     }

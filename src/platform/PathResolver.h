@@ -23,7 +23,8 @@ namespace pld {
 // case-insensitive file systems, so each component takes the name of an existing entry: the
 // exact name when there is one, else the first in name order that differs only in ASCII case.
 // A component that does not exist, and everything after it, keeps the case it was given, so
-// that a new file is created as named.
+// that a new file is created as named. A text spelled as the files are costs one status call;
+// a new name in an existing folder one more and a lookup in that folder (FileSystem::FindEntry).
 //
 // A drive or network name that the table and the mounts do not know gives a path below
 // /dev/null/unreachable, which can be neither read nor created, and so never names a host file.
@@ -42,7 +43,6 @@ private:
 
     // The root whose network name is the longest prefix of these components, or null.
     const NetworkRoot* FindNetworkRoot(const std::vector<std::string_view>& components) const;
-    std::optional<std::string> FindEntry(const std::filesystem::path& directory, std::string_view name) const;
     std::filesystem::path MatchExisting(std::filesystem::path directory,
                                         const std::vector<std::string_view>& components) const;
 

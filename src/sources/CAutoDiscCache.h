@@ -46,6 +46,9 @@ public:
     // nothing.
     void SetEntry(int index, std::string_view entry);
     void SaveCache();
+    // Forgets that logs were read or entries changed, so that the cache file is left as it
+    // is when the cache goes: a run that must write nothing.
+    void Discard() { m_bProcessed = m_bModified = false; }
 
     const std::string& GetServerDirectory() const { return m_strServerDirectory; }
 

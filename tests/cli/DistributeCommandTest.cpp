@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "SiteSnapshot.h"
+
 #include "ConsolePrompts.h"
 #include "app/CAssistantApp.h"
 #include "model/DefinitionsLayout.h"
@@ -24,6 +26,7 @@ class DistributeCommandTest : public testing::Test {
 protected:
     DistributeCommandTest()
         : platform(site.Drives()),
+          prompts(messages, true),
           console{platform.Get().files,   platform.Get().paths, platform.Get().serverFiles, platform.Get().profile,
                   prompts,                platform.Get().clock, platform.Get().random},
           app(console)
@@ -56,11 +59,15 @@ protected:
         return RunDistributeCommand(app, prompts, args, out, err);
     }
 
+    void Append(std::string_view relative, std::string_view text) { site.Write(relative, site.Read(relative) + std::string(text)); }
+
     std::string Line(std::string_view server, int number, std::string_view suffix = {})
     {
         return DefinitionsLayout(platform.Ini(), JoinPath(server, "SYSTEM\\PLD.INI")).ReadLine(number, suffix);
     }
 
+    // What the prompts show, with the progress of a terminal.
+    std::ostringstream messages;
     SiteBuilder site;
     test::TestPlatform platform;
     ConsolePrompts prompts;
@@ -92,8 +99,11 @@ TEST_F(DistributeCommandTest, DistributesTheChosenDefinitionsAndRecordsTheSessio
                              "  Editor - 3 licenses\n"
                              "  Office - 3 licenses\n";
     EXPECT_EQ(out.str(), tree);
-    EXPECT_EQ(err.str(), "pldadd-cli distribute: server 1 of 2: F:\\T1\n"
-                         "pldadd-cli distribute: server 2 of 2: F:\\T2\n");
+    EXPECT_EQ(err.str(), "");
+    // One line that rewrites itself, blanked at the end.
+    const std::string first = "\rpldadd-cli: 0 of 2 servers done, now F:\\T1";
+    const std::string second = "\rpldadd-cli: 1 of 2 servers done, now F:\\T2";
+    EXPECT_EQ(messages.str(), first + second + "\r" + std::string(second.size() - 1, ' ') + "\r");
     EXPECT_EQ(Line("F:\\T1", 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
     EXPECT_EQ(Line("F:\\T1", 2), SiteBuilder::SuiteLine("Office", "OFFICE", {"EDIT", "CALC"}));
     EXPECT_EQ(Line("F:\\T2", 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
@@ -173,6 +183,9 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
     site.AddServer("OLD", old);
     site.AddServer("T", SiteServer{});
     site.Write("PLAIN/readme.txt", "not a server");
+    Append("SRC/SYSTEM/PLD.INI", "[Server Groups]\r\nGroups=2\r\n"
+                                 "[ServerGroup1]\r\nName=Sales\r\nCount=1\r\nServer1=F:\\T\r\n"
+                                 "[ServerGroup2]\r\nName=Empty\r\nCount=0\r\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -195,6 +208,17 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
         {{"--server", "F:\\SRC", "--to", "F:\\T", "extra"}, 2, false, "unexpected argument 'extra'"},
         {{"--server", "F:\\PLAIN", "--to", "F:\\T"}, 1, false, "is not a metering server"},
         {{"--server", "F:\\MISSING", "--to", "F:\\T"}, 1, false, "no such directory"},
+        {{"--server", "F:\\SRC", "--group", "Nothing"}, 1, false, "keeps no server group named \"Nothing\""},
+        {{"--server", "F:\\SRC", "--group", "sales"}, 1, false, "keeps no server group named \"sales\""},
+        {{"--server", "F:\\SRC", "--group", "<Temporary Group>"}, 1, false, "keeps no server group named"},
+        {{"--server", "F:\\SRC", "--group", "Empty"}, 1, false, "\"Empty\" has no servers"},
+        {{"--server", "F:\\SRC", "--group", "Sales", "--to", "F:\\T"}, 2, false, "--to or --group, not both"},
+        {{"--server", "F:\\SRC", "--group", "Sales", "--group", "Sales"}, 2, false, "one --group only"},
+        {{"--server", "F:\\SRC", "--group", "Sales", "--licenses", "F:\\NOPE=3"}, 2, false, "names F:\\NOPE, which"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "f:\\t=3"}, 2, false, "names f:\\t, which"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "=3"}, 2, false, "--licenses takes a count"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=5001"}, 2, false, "--licenses takes a count"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=-1"}, 2, false, "--licenses takes a count"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -207,6 +231,139 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
     }
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_EQ(out.str(), std::string(kDistributeUsage) + kSourceOptionsUsage);
+}
+
+TEST_F(DistributeCommandTest, AStoredGroupReceivesWithItsOwnPreferenceAndLicencesPerServer)
+{
+    SiteServer keeper;
+    keeper.definitions = {{"Editor", "MYEDIT", {}, {}}};
+    site.AddServer("T1", keeper);
+    site.AddServer("T2", SiteServer{});
+    site.AddServer("T3", SiteServer{});
+    // The source server keeps the groups of a server source, the home installation those of
+    // a program file.
+    Append("SRC/SYSTEM/PLD.INI", "[Server Groups]\r\nGroups=1\r\n[ServerGroup1]\r\nName=Sales\r\n"
+                                 "AppDefDuplicateLocal=No overwrite\r\nCount=2\r\nServer1=F:\\T1\r\nServer2=F:\\T2\r\n");
+    Append("HOME/SYSTEM/PLD.INI", "[Server Groups]\r\nGroups=1\r\n[ServerGroup1]\r\nName=Sales\r\n"
+                                  "Count=1\r\nServer1=F:\\T3\r\n");
+
+    // The group's "No overwrite" wins over the preference of the run.
+    ASSERT_EQ(Run({"--server", "F:\\SRC", "--group", "Sales", "--select", "Editor", "--select", "Calc", "--licenses",
+                   "2", "--licenses", "F:\\T2=7", "--duplicate", "Overwrite"}),
+              0)
+        << err.str() << messages.str();
+    EXPECT_EQ(out.str(), "<no location name defined> (F:\\T1)\n"
+                         "  Calc - 2 licenses\n"
+                         "<no location name defined> (F:\\T2)\n"
+                         "  Editor - 7 licenses\n"
+                         "  Calc - 7 licenses\n");
+    EXPECT_EQ(Line("F:\\T1", 1), SiteBuilder::ProgramLine("Editor", "MYEDIT"));
+    EXPECT_EQ(site.Read("T1/CALC.LIC").substr(0, 2), std::string("\x02\x00", 2));
+    EXPECT_EQ(site.Read("T2/EDIT.LIC").substr(0, 2), std::string("\x07\x00", 2));
+    EXPECT_FALSE(site.Exists("T3/SYSTEM/PLDAPPS.INI"));
+
+    ASSERT_EQ(Run({"--file", PLDADD_TEST_DATA "/pe/testver.exe", "--group", "Sales", "--licenses", "F:\\T3=1"}), 0)
+        << err.str() << messages.str();
+    EXPECT_EQ(out.str(), "<no location name defined> (F:\\T3)\n  testver.exe - 1 licenses\n");
+    EXPECT_NE(Line("F:\\T3", 2).find(";testver.exe;"), std::string::npos);
+}
+
+TEST_F(DistributeCommandTest, ADryRunShowsWhatTheRunThenDoesAndWritesNothing)
+{
+    SiteServer east;
+    east.version = "2.8";
+    east.location = "East;E1";
+    east.definitions = {{"Calc", "LOCALC", {}, {}}, {"Other", "EDIT", {}, {}}};
+    site.AddServer("T1", east);
+    SiteServer full;
+    for (int i = 1; i <= 100; ++i)
+        full.definitions.push_back({"Def" + std::to_string(i), "D" + std::to_string(i), {}, {}});
+    site.AddServer("FULL", full);
+    SiteServer old;
+    old.version = "2.5";
+    site.AddServer("OLD", old);
+    SiteServer backup;
+    backup.duplicateLocal = "Backup-overwrite";
+    backup.definitions = {{"Office", "OFFICE", {"X"}, {}}};
+    site.AddServer("BAK", backup);
+    const std::vector<std::string> args = {"--server", "F:\\SRC",  "--to",       "F:\\T1", "--to",       "F:\\FULL",
+                                           "--to",     "F:\\OLD",  "--to",       "F:\\NONE", "--to",     "F:\\SRC",
+                                           "--to",     "F:\\BAK",  "--duplicate", "Ask",      "--answer", "no",
+                                           "--licenses", "2",       "--licenses", "F:\\BAK=4"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), args.begin(), args.end());
+        return more;
+    };
+    const auto before = test::SiteSnapshot(site.Root());
+
+    EXPECT_EQ(Run(with({"--dry-run"})), 2);
+    EXPECT_EQ(out.str(), "East (F:\\T1), version 2.8\n"
+                         "  Editor: new number 3, code changes to EDIT1, 2 licenses\n"
+                         "  Calc: kept out: the server keeps its local definition (the answer was no)\n"
+                         "  Office: new number 4, 2 licenses\n"
+                         "<no location name defined> (F:\\FULL), version 2.9\n"
+                         "  Editor: new number 101, 2 licenses\n"
+                         "  Calc: kept out: the server has no definition number left\n"
+                         "  Office: kept out: the server has no definition number left\n"
+                         "<no location name defined> (F:\\OLD), version 2.5\n"
+                         "  error: Cannot process version 2.5 Pellucidor servers.\n"
+                         "<no location name defined> (F:\\NONE)\n"
+                         "  nothing: the server is out of reach\n"
+                         "  error: Cannot process version  Pellucidor servers.\n"
+                         "Source (F:\\SRC), version 2.9\n"
+                         "  nothing: the source server keeps its own definitions\n"
+                         "<no location name defined> (F:\\BAK), version 2.9\n"
+                         "  Editor: new number 2, 4 licenses\n"
+                         "  Calc: new number 3, 4 licenses\n"
+                         "  Office: replaces number 1 (the old one goes to OLDDEFS.BAK), code changes to OFFICE1, 4 "
+                         "licenses\n");
+    EXPECT_EQ(Run(with({"--dry-run", "--json"})), 2);
+    const std::string plan = out.str();
+    EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
+
+    // The run does what the plan said.
+    EXPECT_EQ(Run(with({"--json"})), 2);
+    std::string expected = plan;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"dryRun\": true", "\"dryRun\": false"},
+                                   {"\"status\": \"planned\"", "\"status\": \"written\""}}) {
+        for (size_t at; (at = expected.find(from)) != std::string::npos;)
+            expected.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(Line("F:\\T1", 3), SiteBuilder::ProgramLine("Editor", "EDIT1"));
+    EXPECT_EQ(Line("F:\\T1", 2), SiteBuilder::ProgramLine("Other", "EDIT"));
+    EXPECT_NE(site.Read("BAK/SYSTEM/OLDDEFS.BAK").find("Application1=S;Office;OFFICE;"), std::string::npos);
+    EXPECT_NE(Line("F:\\SRC", 1, "E"), "");
+    EXPECT_TRUE(site.Exists("HOME/SYSTEM/SESSIONS.DAT"));
+    EXPECT_NE(test::SiteSnapshot(site.Root()), before);
+}
+
+TEST_F(DistributeCommandTest, TheJsonOfARunNamesEveryServerAndDefinition)
+{
+    site.AddServer("T", SiteServer{});
+    ASSERT_EQ(Run({"--server", "F:\\SRC", "--to", "F:\\T", "--select", "Office", "--licenses", "3", "--json"}), 0)
+        << err.str();
+    EXPECT_EQ(out.str(), "{\"dryRun\": false, \"servers\": [{\"path\": \"F:\\\\T\", \"location\": "
+                         "\"<no location name defined>\", \"version\": \"2.9\", \"status\": \"written\", "
+                         "\"definitions\": [{\"name\": \"Office\", \"type\": \"S\", \"outcome\": \"new\", "
+                         "\"number\": 2, \"code\": \"OFFICE\", \"codeChanged\": false, \"backup\": false, "
+                         "\"licenses\": 3}], \"errors\": []}]}\n");
+}
+
+TEST_F(DistributeCommandTest, ADryRunLeavesTheAutoDiscoveryCacheUnwritten)
+{
+    site.Write("SRC/LOGS/19980304.DEF", "19980304;09:15:00;JSMITH;WS042;1;C:\\APPS\\EDIT;EDITOR.EXE;19970301;102400;"
+                                        "Acme Editor - [Untitled];AcmeEditFrame;Acme Editor;Acme Corp;4.0;0409\r\n");
+    site.AddServer("T", SiteServer{});
+    const auto before = test::SiteSnapshot(site.Root());
+
+    EXPECT_EQ(Run({"--autodisc", "F:\\SRC", "--refresh", "--to", "F:\\T", "--dry-run"}), 0) << err.str();
+    EXPECT_NE(out.str().find(": new number 2, 0 licenses\n"), std::string::npos) << out.str();
+    EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
+
+    // The same without --dry-run writes the cache as the assistant does.
+    EXPECT_EQ(Run({"--autodisc", "F:\\SRC", "--refresh", "--to", "F:\\T"}), 0) << err.str();
+    EXPECT_TRUE(site.Exists("SRC/SYSTEM/AUTODISC.DAT"));
 }
 
 } // namespace

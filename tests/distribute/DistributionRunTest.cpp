@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DistributionFixture.h"
+#include "cli/SiteSnapshot.h"
 #include "support/SiteBuilder.h"
 
 namespace pld {
@@ -144,6 +145,59 @@ TEST_F(DistributionRunTest, ChangesToTheRecordsCarryOverToTheFollowingServers)
     EXPECT_EQ(DefinitionLine(first, 2, "E"), "O1 (F:\\ORIGIN) - 00001");
     EXPECT_EQ(DefinitionLine(second, 2, "E"), "O1 (F:\\ORIGIN) - 00001");
     EXPECT_EQ(Value("ORIGIN/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), "1");
+}
+
+TEST_F(DistributionRunTest, APlanDecidesWhatTheWriteThenDoesAndWritesNothing)
+{
+    SiteServer taken;
+    taken.definitions = {{"Something else", "EDIT", {}, {}}, {"Calc", "CALC", {}, {}}};
+    const std::string first = site.AddServer("FIRST", taken);
+    const std::string old = AddServer("OLD", "2.6");
+    const std::string second = site.AddServer("SECOND", SiteServer{});
+    CServerGroup group;
+    group.m_nDuplicate = 2; // "No overwrite"
+    group.m_astrServers = {first, old, "F:\\NOWHERE", second};
+    const auto select = [&] {
+        list.ResetToBlankSlot();
+        AddProgram("Editor", "EDIT", {first, second}, 3);
+        AddProgram("Calc", "CALC");
+    };
+    // What each server gets: status, then fate, number, code, changed code and licences.
+    const auto summary = [](const std::vector<ServerOutcome>& outcomes) {
+        std::vector<std::string> lines;
+        for (const ServerOutcome& server : outcomes) {
+            lines.push_back(server.path + " " + std::to_string(static_cast<int>(server.status)));
+            for (const PlannedDefinition& d : server.write.definitions)
+                lines.push_back(Format("  %s %d %d %s %d %u", d.record->m_strName, static_cast<int>(d.fate), d.number,
+                                       d.code, static_cast<int>(d.codeChanged), d.licenses));
+        }
+        return lines;
+    };
+    select();
+    const auto before = test::SiteSnapshot(site.Root());
+
+    const std::vector<ServerOutcome> plan = Distribute(list, Context(), group, WriteMode::PlanOnly);
+
+    EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
+    const std::string plannedStatus = std::to_string(static_cast<int>(ServerStatus::Planned));
+    const std::string kept = std::to_string(static_cast<int>(DefinitionFate::KeptNoOverwrite));
+    // The code moves on the first server, and the record keeps it for the next, as in a run.
+    EXPECT_THAT(summary(plan), ElementsAre("F:\\FIRST " + plannedStatus, "  Editor 0 3 EDIT1 1 3", "  Calc " + kept + " 0 CALC 0 0",
+                                           "F:\\OLD " + std::to_string(static_cast<int>(ServerStatus::VersionRefused)),
+                                           "F:\\NOWHERE " + std::to_string(static_cast<int>(ServerStatus::Unreachable)),
+                                           "F:\\SECOND " + plannedStatus, "  Editor 0 2 EDIT1 0 3", "  Calc 0 3 CALC 0 0"));
+    EXPECT_EQ(plan[1].write.errors, std::vector<std::string>{"Cannot process version 2.6 Pellucidor servers."});
+    const std::vector<std::string> planned = summary(plan); // before its records go
+
+    select();
+    std::vector<std::string> written = summary(Distribute(list, Context(), group));
+    const std::string writtenStatus = " " + std::to_string(static_cast<int>(ServerStatus::Written));
+    for (std::string& line : written) {
+        if (!line.starts_with(" ") && line.ends_with(writtenStatus))
+            line.replace(line.size() - writtenStatus.size(), writtenStatus.size(), " " + plannedStatus);
+    }
+    EXPECT_EQ(written, planned);
+    EXPECT_EQ(DefinitionLine(first, 3), SiteBuilder::ProgramLine("Editor", "EDIT1"));
 }
 
 TEST_F(DistributionRunTest, AnEmptyGroupDoesNothing)

@@ -523,11 +523,11 @@ public:
 
     std::optional<FileStatus> Status(const fs::path& path) override { return m_inner.Status(path); }
     std::optional<std::string> ReadFile(const fs::path& path) override { return m_inner.ReadFile(path); }
-    bool ReplaceFile(const fs::path& path, std::string_view data) override
+    bool ReplaceFileWith(const fs::path& path, const FileContentWriter& write) override
     {
         if (path.extension() == ".INI")
             replaced.push_back(path.parent_path().parent_path().filename().string() + "/" + path.filename().string());
-        return m_inner.ReplaceFile(path, data);
+        return m_inner.ReplaceFileWith(path, write);
     }
     bool AppendToFile(const fs::path& path, std::string_view data) override { return m_inner.AppendToFile(path, data); }
     bool RemoveFile(const fs::path& path) override { return m_inner.RemoveFile(path); }
@@ -536,6 +536,13 @@ public:
     {
         return m_inner.ListDirectory(path);
     }
+    std::optional<std::string> FindEntry(const fs::path& folder, std::string_view name) override
+    {
+        return m_inner.FindEntry(folder, name);
+    }
+    void BeginDeferredSync() override { m_inner.BeginDeferredSync(); }
+    bool SyncDeferred() override { return m_inner.SyncDeferred(); }
+    bool EndDeferredSync() override { return m_inner.EndDeferredSync(); }
 
     std::vector<std::string> replaced;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/DbaseTableWriter.h"
+#include "platform/DbaseTableWriter.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -20,9 +20,6 @@ void PrintTo(const DbaseDate& date, std::ostream* out)
 }
 
 namespace {
-
-using test::DbaseField;
-using test::DbaseTableWriter;
 
 std::unique_ptr<DbaseTable> Read(const DbaseTableWriter& writer)
 {
@@ -213,8 +210,8 @@ TEST(DbaseTableTest, OpenFindsTheFileInAnyLetterCase)
     const test::TempDir dir;
     test::TestPlatform platform;
     const DbaseTableWriter table = DbaseTableWriter({{"NAME", 'C', 10}}).AddRow({{"NAME", "row"}});
-    table.WriteTo(dir, "lower/system/prodlist.dbf");
-    table.WriteTo(dir, "mixed/SYSTEM/Prodlist.Dbf");
+    dir.Write("lower/system/prodlist.dbf", table.Bytes());
+    dir.Write("mixed/SYSTEM/Prodlist.Dbf", table.Bytes());
 
     for (const char* server : {"lower", "mixed", "LOWER"}) {
         SCOPED_TRACE(server);

@@ -10,15 +10,12 @@
 
 #include "model/CAppDefList.h"
 #include "model/CDateFormat.h"
-#include "support/DbaseTableWriter.h"
+#include "platform/DbaseTableWriter.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
 namespace pld {
 namespace {
-
-using test::DbaseField;
-using test::DbaseTableWriter;
 
 const char* const kCouldNotOpen = "Could not open the pre-defined database.";
 
@@ -67,7 +64,7 @@ protected:
 
     void Load(const DbaseTableWriter& table, std::string_view homeIni = {})
     {
-        table.WriteTo(m_dir, "SRV/SYSTEM/PRODLIST.DBF");
+        m_dir.Write("SRV/SYSTEM/PRODLIST.DBF", table.Bytes());
         LoadTable(homeIni);
     }
     void LoadTable(std::string_view homeIni = {})
@@ -173,7 +170,7 @@ TEST_F(LoadPredefinedTest, RowsBecomeDefinitionsInProductNameOrder)
 TEST_F(LoadPredefinedTest, TheLanguageEditionChoosesTheWordBeforeTheMaker)
 {
     const DbaseTableWriter table = Prodlist().AddRow({{"PROD_NAME", "Writer"}, {"MODEL", "2"}, {"MANU_NAME", "Acme"}});
-    table.WriteTo(m_dir, "SRV/SYSTEM/PRODLIST.DBF");
+    m_dir.Write("SRV/SYSTEM/PRODLIST.DBF", table.Bytes());
     const std::pair<const char*, const char*> cases[] = {
         {"fr-CA", "par"}, {"Francais", "par"}, {"De", "von"}, {"deutsch", "von"}, {"EN", "by"}, {"", "by"}, {"F", "by"},
     };
@@ -337,12 +334,12 @@ TEST_F(LoadPredefinedTest, AnEmptyTableLeavesOnlyTheBlankSlot)
 TEST_F(LoadPredefinedTest, ATableFoundInAnyLetterCaseAndWithADbaseFourHeaderLoads)
 {
     const DbaseTableWriter table = Prodlist().AddRow({{"PROD_NAME", "Editor"}, {"FILENAME", "EDIT.EXE"}});
-    table.WriteTo(m_dir, "SRV/system/prodlist.dbf");
+    m_dir.Write("SRV/system/prodlist.dbf", table.Bytes());
     LoadTable();
     ASSERT_EQ(m_list.GetCount(), 1);
     EXPECT_EQ(At(1).m_strCode, "EDIT");
 
-    DbaseTableWriter(table).SetVersion(0x8B).WriteTo(m_dir, "SRV/system/prodlist.dbf");
+    m_dir.Write("SRV/system/prodlist.dbf", DbaseTableWriter(table).SetVersion(0x8B).Bytes());
     LoadTable();
     ASSERT_EQ(m_list.GetCount(), 1);
     EXPECT_EQ(At(1).m_strCode, "EDIT");
@@ -356,14 +353,14 @@ TEST(LoadPredefinedFailureTest, ATableThatCannotBeReadIsReportedAndLeavesOnlyThe
         std::function<void(const test::TempDir&, test::TestPlatform&)> prepare;
     };
     const auto write = [](DbaseTableWriter table) {
-        return [table](const test::TempDir& dir, test::TestPlatform&) { table.WriteTo(dir, "SRV/SYSTEM/PRODLIST.DBF"); };
+        return [table](const test::TempDir& dir, test::TestPlatform&) { dir.Write("SRV/SYSTEM/PRODLIST.DBF", table.Bytes()); };
     };
     const DbaseTableWriter row = Prodlist().AddRow({{"PROD_NAME", "Editor"}});
     const Case cases[] = {
         {"no table", [](const test::TempDir& dir, test::TestPlatform&) { dir.Write("SRV/SYSTEM/PLD.INI", "[Pellucidor]\r\n"); }},
         {"not a dBASE file", [](const test::TempDir& dir, test::TestPlatform&) { dir.Write("SRV/SYSTEM/PRODLIST.DBF", "PROD_NAME;FILENAME\r\n"); }},
         {"unreadable file", [&](const test::TempDir& dir, test::TestPlatform& platform) {
-             row.WriteTo(dir, "SRV/SYSTEM/PRODLIST.DBF");
+             dir.Write("SRV/SYSTEM/PRODLIST.DBF", row.Bytes());
              platform.Files().FailPath(test::FaultyFileSystem::Op::ReadFile, "PRODLIST");
          }},
         {"no PROD_NAME column to order by", write(DbaseTableWriter({{"FILENAME", 'C', 12}}).AddRow({{"FILENAME", "EDIT.EXE"}}))},

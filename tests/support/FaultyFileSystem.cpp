@@ -31,9 +31,9 @@ std::optional<std::string> FaultyFileSystem::ReadFile(const std::filesystem::pat
     return Fails(Op::ReadFile, path) ? std::nullopt : m_inner.ReadFile(path);
 }
 
-bool FaultyFileSystem::ReplaceFile(const std::filesystem::path& path, std::string_view data)
+bool FaultyFileSystem::ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write)
 {
-    return !Fails(Op::ReplaceFile, path) && m_inner.ReplaceFile(path, data);
+    return !Fails(Op::ReplaceFile, path) && m_inner.ReplaceFileWith(path, write);
 }
 
 bool FaultyFileSystem::AppendToFile(const std::filesystem::path& path, std::string_view data)
@@ -54,6 +54,27 @@ bool FaultyFileSystem::CreateDirectory(const std::filesystem::path& path)
 std::optional<std::vector<DirectoryEntry>> FaultyFileSystem::ListDirectory(const std::filesystem::path& path)
 {
     return Fails(Op::ListDirectory, path) ? std::nullopt : m_inner.ListDirectory(path);
+}
+
+std::optional<std::string> FaultyFileSystem::FindEntry(const std::filesystem::path& folder, std::string_view name)
+{
+    return Fails(Op::FindEntry, folder) ? std::nullopt : m_inner.FindEntry(folder, name);
+}
+
+void FaultyFileSystem::BeginDeferredSync()
+{
+    m_inner.BeginDeferredSync();
+}
+
+bool FaultyFileSystem::SyncDeferred()
+{
+    return !Fails(Op::Sync, {}) && m_inner.SyncDeferred();
+}
+
+bool FaultyFileSystem::EndDeferredSync()
+{
+    const bool fails = Fails(Op::Sync, {});
+    return m_inner.EndDeferredSync() && !fails;
 }
 
 } // namespace pld::test

@@ -12,11 +12,13 @@ namespace pld::test {
 // A FileSystem over another one that counts every call and fails chosen calls on purpose:
 // the next N calls of an operation, or every call of an operation on a path containing a
 // given text. A failed call does nothing and reports failure as the real one would
-// (nothing, false); the inner file system is not called then.
+// (nothing, false); the inner file system is not called then. ReplaceFile covers both ways
+// of replacing a file. Sync covers DeferredSync's Sync and end (which have no path): a failed
+// end still ends the inner scope, so that scopes stay paired.
 class FaultyFileSystem : public FileSystem {
 public:
-    enum class Op { Status, ReadFile, ReplaceFile, AppendToFile, RemoveFile, CreateDirectory, ListDirectory };
-    static constexpr std::size_t kOpCount = 7;
+    enum class Op { Status, ReadFile, ReplaceFile, AppendToFile, RemoveFile, CreateDirectory, ListDirectory, FindEntry, Sync };
+    static constexpr std::size_t kOpCount = 9;
 
     explicit FaultyFileSystem(FileSystem& inner) : m_inner(inner) {}
 
@@ -32,11 +34,15 @@ public:
 
     std::optional<FileStatus> Status(const std::filesystem::path& path) override;
     std::optional<std::string> ReadFile(const std::filesystem::path& path) override;
-    bool ReplaceFile(const std::filesystem::path& path, std::string_view data) override;
+    bool ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write) override;
     bool AppendToFile(const std::filesystem::path& path, std::string_view data) override;
     bool RemoveFile(const std::filesystem::path& path) override;
     bool CreateDirectory(const std::filesystem::path& path) override;
     std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::filesystem::path& path) override;
+    std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) override;
+    void BeginDeferredSync() override;
+    bool SyncDeferred() override;
+    bool EndDeferredSync() override;
 
 private:
     struct PathFailure {

@@ -3,12 +3,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace pld::test {
+namespace pld {
 
-class TempDir;
+class FileSystem;
 
 struct DbaseField {
     std::string name;
@@ -17,9 +16,9 @@ struct DbaseField {
     int decimals = 0;
 };
 
-// Builds dBASE tables with shapelib for tests. Cells are given as the file stores them:
-// numbers as digits (right-aligned here, as dBASE writes them), dates as YYYYMMDD, logicals
-// as one letter; a field a row does not name stays blank. The cells are written as raw text,
+// Builds dBASE tables with shapelib. Cells are given as the file stores them: numbers as
+// digits (right-aligned here, as dBASE writes them), dates as YYYYMMDD, logicals as one
+// letter; a field a row does not name stays blank. The cells are written as raw text,
 // because shapelib's typed writers reformat numbers and drop logicals other than T and F.
 class DbaseTableWriter {
 public:
@@ -31,9 +30,10 @@ public:
     // The first byte of the file: 0x03 as shapelib writes it, 0x8B for dBASE IV with memo ...
     DbaseTableWriter& SetVersion(unsigned char version);
 
+    // The whole table file. Throws std::runtime_error when shapelib cannot build it.
     std::string Bytes() const;
-    // Writes the table to a file below the folder and returns its path.
-    std::filesystem::path WriteTo(const TempDir& dir, std::string_view relative) const;
+    // Replaces the file at the host path with the table; false when it could not be written.
+    bool WriteTo(FileSystem& files, const std::filesystem::path& file) const;
 
 private:
     struct Row {
@@ -46,4 +46,4 @@ private:
     unsigned char m_version = 0x03;
 };
 
-} // namespace pld::test
+} // namespace pld

@@ -1,19 +1,48 @@
-#include "support/DbaseTableWriter.h"
+#include "platform/DbaseTableWriter.h"
 
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
-#include "support/TempDir.h"
+#include "platform/FileSystem.h"
 
-namespace pld::test {
+namespace pld {
 
 namespace {
 
 struct HandleCloser {
     void operator()(DBFInfo* handle) const { DBFClose(handle); }
+};
+
+// shapelib only writes named files: the table is built in a folder of its own, which goes
+// with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pldadd-dbf-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a folder to build a dBASE table in");
+        m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
 };
 
 } // namespace
@@ -44,8 +73,8 @@ DbaseTableWriter& DbaseTableWriter::SetVersion(unsigned char version)
 
 std::string DbaseTableWriter::Bytes() const
 {
-    const TempDir scratch;
-    const std::string path = scratch / "table.dbf";
+    const ScratchFolder scratch;
+    const std::string path = (scratch.Path() / "table.dbf").string();
     {
         const std::unique_ptr<DBFInfo, HandleCloser> handle(DBFCreate(path.c_str()));
         if (!handle)
@@ -69,14 +98,19 @@ std::string DbaseTableWriter::Bytes() const
                 DBFMarkRecordDeleted(handle.get(), row, 1);
         }
     }
-    std::string bytes = scratch.Read("table.dbf");
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        throw std::runtime_error("cannot read back " + path);
+    if (bytes.empty())
+        throw std::runtime_error("shapelib wrote nothing to " + path);
     bytes[0] = static_cast<char>(m_version);
     return bytes;
 }
 
-std::filesystem::path DbaseTableWriter::WriteTo(const TempDir& dir, std::string_view relative) const
+bool DbaseTableWriter::WriteTo(FileSystem& files, const std::filesystem::path& file) const
 {
-    return dir.Write(relative, Bytes());
+    return files.ReplaceFile(file, Bytes());
 }
 
-} // namespace pld::test
+} // namespace pld

@@ -1,0 +1,58 @@
+#include "Json.h"
+
+#include "platform/Utf8.h"
+#include "platform/Windows1252.h"
+
+namespace pld {
+
+std::string JsonString(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': json += "\\\""; break;
+        case '\\': json += "\\\\"; break;
+        case '\b': json += "\\b"; break;
+        case '\f': json += "\\f"; break;
+        case '\n': json += "\\n"; break;
+        case '\r': json += "\\r"; break;
+        case '\t': json += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                json += "\\u00";
+                json += kHex[byte >> 4];
+                json += kHex[byte & 0xF];
+            } else {
+                AppendUtf8(json, Windows1252ToUnicode(byte));
+            }
+        }
+    }
+    json += '"';
+    return json;
+}
+
+std::string JsonArray(const std::vector<std::string>& elements)
+{
+    std::string json = "[";
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (i > 0)
+            json += ", ";
+        json += elements[i];
+    }
+    json += ']';
+    return json;
+}
+
+std::string& JsonObject::Name(std::string_view name)
+{
+    if (!m_bFirst)
+        m_out += ", ";
+    m_bFirst = false;
+    m_out += JsonString(name);
+    m_out += ": ";
+    return m_out;
+}
+
+} // namespace pld
