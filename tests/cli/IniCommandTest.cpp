@@ -12,14 +12,8 @@ namespace {
 
 class IniCommandTest : public testing::Test {
 protected:
-    IniCommandTest() : platform(Drives()) {}
+    IniCommandTest() : platform(test::DriveMappedTo('F', root.Path())) {}
 
-    DriveTable Drives()
-    {
-        DriveTable drives;
-        drives.Map('F', root.Path());
-        return drives;
-    }
 
     int Run(std::vector<std::string> args)
     {

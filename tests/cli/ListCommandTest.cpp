@@ -15,14 +15,8 @@ namespace {
 
 class ListCommandTest : public testing::Test {
 protected:
-    ListCommandTest() : platform(Drives()), app(platform.Get()) {}
+    ListCommandTest() : platform(test::DriveMappedTo('F', root.Path())), app(platform.Get()) {}
 
-    DriveTable Drives()
-    {
-        DriveTable drives;
-        drives.Map('F', root.Path());
-        return drives;
-    }
 
     int Run(std::vector<std::string> args)
     {

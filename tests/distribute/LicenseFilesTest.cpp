@@ -86,14 +86,8 @@ std::string PreviousFile(int recordSize, const std::vector<OldLicense>& licenses
 
 class LicenseFilesTest : public ::testing::Test {
 protected:
-    static DriveTable DriveF(const fs::path& host)
-    {
-        DriveTable drives;
-        drives.Map('F', host);
-        return drives;
-    }
 
-    LicenseFilesTest() : m_platform(DriveF(m_dir.Path()))
+    LicenseFilesTest() : m_platform(test::DriveMappedTo('F', m_dir.Path()))
     {
         fs::create_directories(m_dir.Path() / "PLD");
         m_definition.m_strName = "Editor";

@@ -26,14 +26,8 @@ std::string EventLog(std::string_view location, std::string_view event, size_t r
 
 class ServerEventTest : public ::testing::Test {
 protected:
-    static DriveTable DriveF(const fs::path& host)
-    {
-        DriveTable drives;
-        drives.Map('F', host);
-        return drives;
-    }
 
-    ServerEventTest() : m_platform(DriveF(m_dir.Path()))
+    ServerEventTest() : m_platform(test::DriveMappedTo('F', m_dir.Path()))
     {
         m_library = AdministrationLibrary::LoadForRun(m_platform.Prompts());
     }

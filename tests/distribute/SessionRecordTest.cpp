@@ -21,14 +21,8 @@ using ::testing::IsEmpty;
 
 class SessionRecordTest : public ::testing::Test {
 protected:
-    static DriveTable DriveH(const fs::path& host)
-    {
-        DriveTable drives;
-        drives.Map('H', host);
-        return drives;
-    }
 
-    SessionRecordTest() : m_platform(DriveH(m_dir.Path()))
+    SessionRecordTest() : m_platform(test::DriveMappedTo('H', m_dir.Path()))
     {
         fs::create_directories(m_dir.Path() / "PLD" / "SYSTEM");
     }

@@ -2,6 +2,13 @@
 
 namespace pld::test {
 
+DriveTable DriveMappedTo(char letter, const std::filesystem::path& host, std::string_view networkName)
+{
+    DriveTable drives;
+    drives.Map(letter, host, networkName);
+    return drives;
+}
+
 TestPlatform::TestPlatform(DriveTable drives)
     : m_files(m_host),
       m_drives(std::move(drives)),

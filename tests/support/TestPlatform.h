@@ -14,6 +14,9 @@
 
 namespace pld::test {
 
+// A drive table in which one letter stands for a host folder, with an optional network name.
+DriveTable DriveMappedTo(char letter, const std::filesystem::path& host, std::string_view networkName = {});
+
 // The platform as a test sees it: the real file system behind a layer that can fail on
 // purpose, a drive table of the test's choosing, recorded prompts, a clock that stands
 // still and a seeded random source.
