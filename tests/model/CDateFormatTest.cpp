@@ -7,30 +7,10 @@
 #include <utime.h>
 
 #include "platform/FileSystem.h"
+#include "support/DateFormats.h"
 
 namespace pld {
 namespace {
-
-RegionalSettings UsSettings()
-{
-    RegionalSettings settings;
-    settings.shortDatePattern = "M/d/yy";
-    settings.dateSeparator = "/";
-    settings.dateOrder = "0";
-    settings.abbreviatedMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return settings;
-}
-
-CDateFormat FormatWith(const std::string& separator, const std::string& order)
-{
-    RegionalSettings settings = UsSettings();
-    settings.dateSeparator = separator;
-    settings.dateOrder = order;
-    CDateFormat format;
-    format.Init(settings);
-    return format;
-}
 
 struct ParseCase {
     const char* text;
@@ -42,7 +22,7 @@ struct ParseCase {
 
 TEST(CDateFormat, ParsesByOrderCenturyAndRange)
 {
-    const CDateFormat format = FormatWith("/", "0");
+    const CDateFormat format = test::DateFormatWith("/", "0");
     const ParseCase cases[] = {
         {"2/30/1998", "/", 0, true, 1998, 2, 30}, // no check against the month's length
         {"2/3/50", "/", 0, true, 2050, 2, 3},
@@ -73,7 +53,7 @@ TEST(CDateFormat, ParsesByOrderCenturyAndRange)
 
 TEST(CDateFormat, FailsEarlyWithZerosWhenAPartIsMissing)
 {
-    const CDateFormat format = FormatWith("/", "0");
+    const CDateFormat format = test::DateFormatWith("/", "0");
     for (const char* text : {"/2/1998", "2//1998", "2/1998", "", "211998"}) {
         SCOPED_TRACE(text);
         const ParsedDate date = format.ParseDate(text);
@@ -84,7 +64,7 @@ TEST(CDateFormat, FailsEarlyWithZerosWhenAPartIsMissing)
 
 TEST(CDateFormat, DefaultsToMemberSeparatorAndOrder)
 {
-    const CDateFormat format = FormatWith(".", "1");
+    const CDateFormat format = test::DateFormatWith(".", "1");
     const ParsedDate date = format.ParseDate("4.7.98");
     EXPECT_TRUE(date.valid);
     EXPECT_EQ(date.year, 1998);
@@ -94,17 +74,17 @@ TEST(CDateFormat, DefaultsToMemberSeparatorAndOrder)
 
 TEST(CDateFormat, FormatsInMemberOrderWithPaddedMonthAndDay)
 {
-    EXPECT_EQ(FormatWith("/", "0").FormatDate(1998, 7, 4), "07/04/1998");
-    EXPECT_EQ(FormatWith(".", "1").FormatDate(1998, 7, 4), "04.07.1998");
-    EXPECT_EQ(FormatWith("-", "2").FormatDate(1998, 12, 25), "1998-12-25");
-    EXPECT_EQ(FormatWith("/", "0").FormatDate(5, 7, 4), "07/04/5"); // the year is not padded
+    EXPECT_EQ(test::DateFormatWith("/", "0").FormatDate(1998, 7, 4), "07/04/1998");
+    EXPECT_EQ(test::DateFormatWith(".", "1").FormatDate(1998, 7, 4), "04.07.1998");
+    EXPECT_EQ(test::DateFormatWith("-", "2").FormatDate(1998, 12, 25), "1998-12-25");
+    EXPECT_EQ(test::DateFormatWith("/", "0").FormatDate(5, 7, 4), "07/04/5"); // the year is not padded
 }
 
 TEST(CDateFormat, StoredFormIsMonthDayFourDigitYear)
 {
-    EXPECT_EQ(FormatWith(".", "1").ToStoredDate("4.7.98"), "07/04/1998");
-    EXPECT_EQ(FormatWith("/", "0").ToStoredDate("2/3/50"), "02/03/2050");
-    EXPECT_EQ(FormatWith("/", "0").ToStoredDate("13/3/50"), "");
+    EXPECT_EQ(test::DateFormatWith(".", "1").ToStoredDate("4.7.98"), "07/04/1998");
+    EXPECT_EQ(test::DateFormatWith("/", "0").ToStoredDate("2/3/50"), "02/03/2050");
+    EXPECT_EQ(test::DateFormatWith("/", "0").ToStoredDate("13/3/50"), "");
 }
 
 TEST(CDateFormat, InitKeepsMembersForMissingSettings)
@@ -116,7 +96,7 @@ TEST(CDateFormat, InitKeepsMembersForMissingSettings)
     EXPECT_EQ(format.GetOrder(), 0);
     EXPECT_FALSE(format.ParseDate("1/2/1998").valid); // no separator to split on
 
-    format.Init(UsSettings());
+    format.Init(test::UsSettings());
     RegionalSettings partial;
     partial.dateOrder = "2";
     format.Init(partial);
@@ -143,7 +123,7 @@ TEST(CDateFormat, NormalisesTypedDateFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const NormalisedDate date = FormatWith(c.separator, c.order).NormaliseDateField(c.typed);
+        const NormalisedDate date = test::DateFormatWith(c.separator, c.order).NormaliseDateField(c.typed);
         EXPECT_EQ(date.valid, c.valid);
         EXPECT_EQ(date.text, c.result);
     }

@@ -13,6 +13,7 @@
 #include "platform/DbaseTableWriter.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
+#include "support/DateFormats.h"
 
 namespace pld {
 namespace {
@@ -37,16 +38,6 @@ DbaseTableWriter Prodlist(const std::vector<DbaseField>& replaced = {}, const st
     }
     std::erase_if(fields, [&](const DbaseField& field) { return std::find(leftOut.begin(), leftOut.end(), field.name) != leftOut.end(); });
     return DbaseTableWriter(fields);
-}
-
-CDateFormat DateFormat(const char* separator, const char* order)
-{
-    RegionalSettings settings;
-    settings.dateSeparator = separator;
-    settings.dateOrder = order;
-    CDateFormat format;
-    format.Init(settings);
-    return format;
 }
 
 struct SizeCase {
@@ -104,7 +95,7 @@ protected:
 
     test::TempDir m_dir;
     test::TestPlatform m_platform;
-    CDateFormat m_dateFormat = DateFormat("/", "0");
+    CDateFormat m_dateFormat = test::DateFormatWith("/", "0");
     CAppDefList m_list{m_platform.Get(), m_dateFormat};
     CAppDef m_blank;
 };
@@ -311,7 +302,7 @@ TEST_F(LoadPredefinedTest, DatesAreStoredWithTheirSeconds)
           });
 
     SCOPED_TRACE("a user who writes day.month.year");
-    m_dateFormat = DateFormat(".", "1");
+    m_dateFormat = test::DateFormatWith(".", "1");
     check(Prodlist(), {{"19980704", "20010203", "07/04/1998", "583977600", "02/03/2001", "665625600", "B"}});
 }
 
@@ -370,7 +361,7 @@ TEST(LoadPredefinedFailureTest, ATableThatCannotBeReadIsReportedAndLeavesOnlyThe
         SCOPED_TRACE(c.what);
         const test::TempDir dir;
         test::TestPlatform platform;
-        const CDateFormat dateFormat = DateFormat("/", "0");
+        const CDateFormat dateFormat = test::DateFormatWith("/", "0");
         CAppDefList list(platform.Get(), dateFormat);
         c.prepare(dir, platform);
 

@@ -2,24 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/DateFormats.h"
+
 #include "model/CDateFormat.h"
 
 namespace pld {
 namespace {
 
-CDateFormat DateFormat(const char* separator, const char* order)
-{
-    RegionalSettings settings;
-    settings.dateSeparator = separator;
-    settings.dateOrder = order;
-    CDateFormat format;
-    format.Init(settings);
-    return format;
-}
-
 TEST(VariantToTextTest, EachValueTypeHasItsText)
 {
-    const CDateFormat usual = DateFormat("/", "0");
+    const CDateFormat usual = test::DateFormatWith("/", "0");
     struct Case {
         DbaseValue value;
         const char* text;
@@ -47,9 +39,9 @@ TEST(VariantToTextTest, EachValueTypeHasItsText)
 TEST(VariantToTextTest, DatesFollowTheUsersDateForm)
 {
     const DbaseValue date = DbaseDate{2001, 2, 3};
-    EXPECT_EQ(VariantToText(date, DateFormat(".", "1")), "03.02.2001");
-    EXPECT_EQ(VariantToText(date, DateFormat("-", "2")), "2001-02-03");
-    EXPECT_EQ(VariantToText(date, DateFormat("/", "0")), "02/03/2001");
+    EXPECT_EQ(VariantToText(date, test::DateFormatWith(".", "1")), "03.02.2001");
+    EXPECT_EQ(VariantToText(date, test::DateFormatWith("-", "2")), "2001-02-03");
+    EXPECT_EQ(VariantToText(date, test::DateFormatWith("/", "0")), "02/03/2001");
 }
 
 } // namespace
