@@ -146,8 +146,7 @@ private:
 };
 
 // The writer of one licence file: the previous file it carries licences over from, the
-// library that stores the records, and the new file under its temporary name until it is
-// complete.
+// library that stores the records, and the new file while it is written.
 class CLicenseFile {
 public:
     CLicenseFile(Platform& platform, const LicenseRecordLibrary& library, int recordSize)

@@ -24,8 +24,8 @@ struct LicenseWriteResult {
 
 // Writes "<serverDir>\<newCode>.LIC" and ".QUE" for the definition; previousCode empty when
 // the code did not change. The licences of the previous file whose texts are in use are
-// carried over. The licence file is built under a temporary name and renamed into place, so
-// a server never holds half of one.
+// carried over. Both files are built as new files that take their names only when complete
+// (FileSystem::ReplaceFileWith), so a server never holds half of one.
 LicenseWriteResult WriteLicenses(Platform& platform, SessionSink& session, const CAppDef& definition,
                                  std::string_view serverDirectory, std::string_view previousCode,
                                  std::string_view newCode, int recordSize,

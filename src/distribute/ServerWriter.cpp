@@ -339,6 +339,7 @@ void ReadServerTables(CAppDefList& list, Profile& profile, std::string_view serv
 {
     list.m_astrServerNames.assign(CAppDefList::m_nMaxApps, std::string());
     list.m_astrServerCodes.assign(CAppDefList::m_nMaxApps, std::string());
+    const Profile::ResolveOnce sameFiles(profile);
     const DefinitionsLayout layout(profile, serverIni);
     ForEachMainLine(layout, [&](int number, const std::string& line) {
         NameAndCode fields = NameAndCodeOf(line);
@@ -362,6 +363,8 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         return result;
     }
 
+    // The server's files are named hundreds of times: each name is looked up once.
+    const Profile::ResolveOnce sameFiles(profile);
     const std::string serverIni = JoinPath(server, kServerIniName);
     list.m_strServerVersion = profile.GetString(serverIni, kServerSection, kVersionKey);
     if (const int own = ParseDuplicatePreference(profile.GetString(serverIni, kServerSection, kDuplicateLocalKey));
@@ -385,12 +388,11 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         ReportError(context.sink, result,
                     "Could not record the enterprise identifiers on the source server " + list.m_strSourcePath + ".");
 
-    // One sync for the server's files instead of one per file. The licence and queue files
-    // reach the disk before the definitions that name them are saved.
+    // The server's files reach the disk together instead of one by one; the licence and queue
+    // files before the definitions that name them, which replace files already there.
     DeferredSync durable(platform.files);
     PendingServerReport report(context.sink);
     bool saved = false;
-    bool synced = false;
     {
         ProfileFiles::Batch batch(profile.Files());
         // The batch writes its files in the order it first opened them. Opening the
@@ -398,7 +400,6 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         // PLD.INI that points at them.
         layout.ReadLine(1);
         WritePlan(list, platform, report, layout, server, result);
-        synced = durable.Sync();
         saved = batch.Commit();
     }
     report.Deliver(saved);
@@ -411,7 +412,7 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         return result;
     }
     WriteEventWithRetries(context, server);
-    if (!durable.End() || !synced)
+    if (!durable.End())
         ReportError(context.sink, result,
                     "The files written to " + server +
                         " may not have reached its disk: the system reported an error while saving them.");

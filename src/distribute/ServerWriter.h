@@ -72,7 +72,9 @@ enum class WriteMode {
 //
 // The server's definition files change all at once or not at all: the profile writes are
 // collected and committed together, and a server whose files cannot be written is reported
-// with an "E" result line instead of the lines of the definitions it did not get.
+// with an "E" result line instead of the lines of the definitions it did not get. Its files
+// reach the disk together (DeferredSync), the licence and queue files before the definitions
+// that name them; a final sync that fails adds an "E" line after the others.
 ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory,
                           WriteMode mode = WriteMode::Write);
 

@@ -31,30 +31,36 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-// A new file beside its target under a name of its own, open for reading and writing, with
-// the permissions of the file it is to replace. Removed again unless it is put in place.
+// The folder part of a host path as text.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file for a target, open for reading and writing, removed again unless it is put in
+// place. Where the file system allows, it has no name until then (O_TMPFILE), so that a new
+// target gets its name in one step and a crash leaves nothing behind; elsewhere, and to
+// replace a file, it goes through a name of its own beside the target. A replacement takes
+// the permissions of the file it replaces.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::filesystem::path& target)
+    explicit TemporaryFile(const std::filesystem::path& target) : m_target(target.native())
     {
-        static unsigned int serial = 0;
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_name = target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
-            m_fd = ::open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd < 0) {
-            m_name.clear();
-            return;
-        }
-        struct stat status {};
-        if (::stat(target.c_str(), &status) == 0)
-            ::fchmod(m_fd, status.st_mode & 07777);
+        // Where the kernel does not let a descriptor be linked, its /proc link can be.
+        static const bool canLink = ::access("/proc/self/fd", F_OK) == 0;
+        if (canLink)
+            m_fd = ::open(FolderOf(m_target).c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+        if (m_fd < 0 && TakeOwnName([this] {
+                m_fd = ::open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                return m_fd >= 0;
+            }))
+            m_replacing = KeepPermissions();
     }
     ~TemporaryFile()
     {
-        Close();
+        if (m_fd >= 0)
+            ::close(m_fd);
         if (!m_name.empty())
             ::unlink(m_name.c_str());
     }
@@ -62,19 +68,73 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int Get() const { return m_fd; }
-    // False when the system reports that data may not have reached the file.
-    bool Close() { return m_fd < 0 || ::close(std::exchange(m_fd, -1)) == 0; }
-    bool RenameTo(const std::filesystem::path& target)
+
+    // Closes the file under the target's name, asking `mayReplace` first when that replaces
+    // a file; false when either failed, and the target is then as it was.
+    template <typename MayReplace>
+    bool PutInPlace(MayReplace mayReplace)
     {
-        if (::rename(m_name.c_str(), target.c_str()) != 0)
+        if (m_name.empty()) {
+            // Unnamed files exist on local file systems only, which report write errors at
+            // sync rather than at close: once linked, the file is in place.
+            if (LinkTo(m_target)) {
+                ::close(std::exchange(m_fd, -1));
+                return true;
+            }
+            if (errno != EEXIST || !TakeOwnName([this] { return LinkTo(m_name); }))
+                return false;
+            m_replacing = KeepPermissions();
+        }
+        if ((m_replacing && !mayReplace()) || ::close(std::exchange(m_fd, -1)) != 0 ||
+            ::rename(m_name.c_str(), m_target.c_str()) != 0)
             return false;
         m_name.clear();
         return true;
     }
 
 private:
+    // False when there is no file to replace.
+    bool KeepPermissions() const
+    {
+        struct stat status {};
+        if (::stat(m_target.c_str(), &status) != 0)
+            return false;
+        ::fchmod(m_fd, status.st_mode & 07777);
+        return true;
+    }
+
+    bool LinkTo(const std::string& name) const
+    {
+        if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        // Before Linux 6.10 only privileged callers may link a descriptor itself.
+        if (errno != ENOENT)
+            return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
+    // Tries names beside the target until `create` makes one, or fails otherwise than on a
+    // name already taken.
+    template <typename Create>
+    bool TakeOwnName(Create create)
+    {
+        static unsigned int serial = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_name = m_target + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
+            if (create())
+                return true;
+            if (errno != EEXIST)
+                break;
+        }
+        m_name.clear();
+        return false;
+    }
+
+    std::string m_target;
     int m_fd = -1;
-    std::string m_name;
+    std::string m_name; // empty while the file has no name of its own
+    bool m_replacing = false;
 };
 
 // The names of a folder by their upper-case form, for lookups that ignore ASCII case.
@@ -170,6 +230,8 @@ public:
     // The names of a cached folder as they are now; null when it is not cached.
     const FolderNames* Find(const std::string& folder)
     {
+        if (m_folders.empty())
+            return nullptr;
         ApplyEvents();
         const auto it = m_folders.find(folder);
         if (it == m_folders.end() || !it->second.names)
@@ -182,26 +244,23 @@ public:
         return &*it->second.names;
     }
 
-    // Starts watching a folder before it is listed, so that no later change is missed;
-    // false when it is not to be cached.
-    bool Watch(const std::string& folder)
+    enum class Watching { Started, Declined, NoFolder };
+
+    // Starts watching a folder before it is listed, so that no later change is missed.
+    Watching Watch(const std::string& folder)
     {
-        if (m_notify < 0 || !NotifiesEveryChange(folder))
-            return false;
-        const int watch = ::inotify_add_watch(m_notify, folder.c_str(), kEvents | IN_ONLYDIR);
-        if (watch < 0)
-            return false;
-        // Another spelling of a folder already cached shares its watch: leave it to that one.
-        if (m_byWatch.contains(watch))
-            return false;
         const std::optional<FolderIdentity> identity = IdentityOf(folder);
-        if (!identity) {
-            ::inotify_rm_watch(m_notify, watch);
-            return false;
-        }
+        if (!identity)
+            return Watching::NoFolder;
+        if (m_notify < 0 || !NotifiesEveryChange(folder))
+            return Watching::Declined;
+        const int watch = ::inotify_add_watch(m_notify, folder.c_str(), kEvents | IN_ONLYDIR);
+        // Another spelling of a folder already cached shares its watch: leave it to that one.
+        if (watch < 0 || m_byWatch.contains(watch))
+            return Watching::Declined;
         m_byWatch.emplace(watch, folder);
         m_folders.insert_or_assign(folder, Folder{watch, *identity, std::nullopt, ++m_uses});
-        return true;
+        return Watching::Started;
     }
 
     // Keeps the listing of a folder that Watch accepted.
@@ -318,11 +377,6 @@ DeferredSync::~DeferredSync()
     End();
 }
 
-bool DeferredSync::Sync()
-{
-    return m_files.SyncDeferred();
-}
-
 bool DeferredSync::End()
 {
     return !std::exchange(m_open, false) || m_files.EndDeferredSync();
@@ -382,11 +436,14 @@ bool HostFileSystem::ReplaceFileWith(const std::filesystem::path& path, const Fi
     TemporaryFile temporary(path);
     if (temporary.Get() < 0)
         return false;
-    const bool deferred = m_syncDepth > 0 && NoteForSync(temporary.Get(), path.parent_path());
-    bool complete = write(temporary.Get());
-    complete = complete && (deferred || ::fsync(temporary.Get()) == 0);
-    complete = temporary.Close() && complete;
-    return complete && temporary.RenameTo(path);
+    const std::optional<std::size_t> deferred = m_syncDepth > 0 ? NoteForSync(temporary.Get(), path) : std::nullopt;
+    if (!write(temporary.Get()) || (!deferred && ::fsync(temporary.Get()) != 0) ||
+        !temporary.PutInPlace([&] { return !deferred || SyncTargets(); }))
+        return false;
+    // The new name waits for the end of the scope, even after a sync for a replacement.
+    if (deferred)
+        m_syncTargets[*deferred].written = true;
+    return true;
 }
 
 bool HostFileSystem::AppendToFile(const std::filesystem::path& path, std::string_view data)
@@ -394,7 +451,7 @@ bool HostFileSystem::AppendToFile(const std::filesystem::path& path, std::string
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const bool deferred = m_syncDepth > 0 && NoteForSync(fd, path.parent_path());
+    const bool deferred = m_syncDepth > 0 && NoteForSync(fd, path).has_value();
     const bool written = WriteAll(fd, data) && (m_syncDepth == 0 || deferred || ::fsync(fd) == 0);
     return ::close(fd) == 0 && written;
 }
@@ -429,9 +486,12 @@ std::optional<std::string> HostFileSystem::FindEntry(const std::filesystem::path
     if (const FolderNames* names = m_folders->Find(key))
         return names->Match(name);
     // Most names are spelled as they are stored: one status call spares the listing.
-    if (Status(folder / name))
+    if (Status(key + "/" + std::string(name)))
         return std::string(name);
-    const bool watched = m_folders->Watch(key);
+    const FolderCache::Watching watching = m_folders->Watch(key);
+    if (watching == FolderCache::Watching::NoFolder)
+        return std::nullopt;
+    const bool watched = watching == FolderCache::Watching::Started;
     const std::optional<std::vector<DirectoryEntry>> entries = ListDirectory(folder);
     if (!entries) {
         if (watched)
@@ -446,11 +506,6 @@ void HostFileSystem::BeginDeferredSync()
     ++m_syncDepth;
 }
 
-bool HostFileSystem::SyncDeferred()
-{
-    return m_syncDepth == 0 || SyncTargets();
-}
-
 bool HostFileSystem::EndDeferredSync()
 {
     if (m_syncDepth == 0 || --m_syncDepth > 0)
@@ -462,25 +517,25 @@ bool HostFileSystem::EndDeferredSync()
     return synced;
 }
 
-bool HostFileSystem::NoteForSync(int file, const std::filesystem::path& folder)
+std::optional<std::size_t> HostFileSystem::NoteForSync(int file, const std::filesystem::path& path)
 {
     struct stat status {};
     if (::fstat(file, &status) != 0)
-        return false;
+        return std::nullopt;
     const auto device = static_cast<std::uint64_t>(status.st_dev);
     const auto known = std::find_if(m_syncTargets.begin(), m_syncTargets.end(),
                                     [&](const SyncTarget& target) { return target.device == device; });
     if (known != m_syncTargets.end()) {
         known->written = true;
-        return true;
+        return static_cast<std::size_t>(known - m_syncTargets.begin());
     }
     // A folder rather than the file, whose open handle could hold up its replacement on a
     // share; opened before the file is written, so that syncfs reports its write-back errors.
-    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int handle = ::open(FolderOf(path.native()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
-        return false;
+        return std::nullopt;
     m_syncTargets.push_back({device, handle, true});
-    return true;
+    return m_syncTargets.size() - 1;
 }
 
 bool HostFileSystem::SyncTargets()

@@ -30,10 +30,11 @@ using FileContentWriter = std::function<bool(int file)>;
 // The host file system behind one interface, so that tests can make any operation fail
 // on purpose. Paths here are host paths; Windows-form text goes through PathResolver first.
 //
-// Durability. A replacement is atomic whatever happens: the new content goes to a temporary
-// file beside the target, which is then renamed over it, so a process that dies at any point
-// leaves the old file or the new one, never part of one. Outside a DeferredSync scope each
-// replacement also reaches the disk before its rename. Inside one, see DeferredSync.
+// Durability. A replacement is atomic whatever happens: the new content goes to a file that
+// has no name yet, or a temporary one beside the target, and takes the target's name only
+// when complete, so a process that dies at any point leaves the old file or the new one,
+// never part of one. Outside a DeferredSync scope each replacement also reaches the disk
+// before it takes the name; inside one, see there.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -41,9 +42,9 @@ public:
     virtual std::optional<FileStatus> Status(const std::filesystem::path& path) = 0;
     // The whole file, or nothing when it cannot be read.
     virtual std::optional<std::string> ReadFile(const std::filesystem::path& path) = 0;
-    // Replaces the file as a whole with what `write` puts in a temporary file in the same
-    // folder, which keeps the permissions of the file it replaces. On failure, the writer's
-    // included, the temporary file is removed and the previous file is left as it was.
+    // Replaces the file as a whole with what `write` puts in a new file in the same folder,
+    // which keeps the permissions of the file it replaces. On failure, the writer's
+    // included, the new file is removed and the previous file is left as it was.
     virtual bool ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write) = 0;
     bool ReplaceFile(const std::filesystem::path& path, std::string_view data);
     // Appends, creating the file when missing.
@@ -58,23 +59,24 @@ public:
     // in ASCII case; nothing when there is none or the folder cannot be read.
     virtual std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) = 0;
 
-    // A DeferredSync scope: its start, DeferredSync::Sync and its end. Scopes nest and only
-    // the outermost one syncs at its end; false when the sync failed.
+    // The two ends of a DeferredSync scope. Scopes nest and only the outermost one syncs at
+    // its end; false when that sync failed.
     virtual void BeginDeferredSync() = 0;
-    virtual bool SyncDeferred() = 0;
     virtual bool EndDeferredSync() = 0;
 };
 
-// One sync for a whole unit of work (one server's files) instead of one per file.
+// Syncs a whole unit of work (one server's files) together instead of file by file.
 //
-// Inside the scope no file replaced or appended through the file system is synced by itself;
-// when the outermost scope ends, every file system written to in it is synced at once
-// (syncfs), names and contents. What each moment leaves behind:
+// Inside the scope a new file is not synced by itself: its data and name wait for the end of
+// the outermost scope, which syncs every file system written to in the scope at once
+// (syncfs: names and contents, and whatever other programs left unsynced there). A file that
+// replaces an existing one takes its name only once everything the scope wrote before it,
+// itself included, is on disk (one syncfs), so that existing content is never put at risk
+// and never gets ahead of the new files written before it. What each moment leaves behind:
 // - a process crash, at any point: every file old or new, never half-written;
-// - a power loss before End: files written in the scope old or new; on a file system that
-//   writes a new file's data later than its name (delayed allocation), such a file may also
-//   come back empty. Sync() narrows this: what was written before it is on disk after it;
-// - a power loss after End returned true: every file written in the scope is new.
+// - a power loss: every replaced file old or new; every new file written before the last
+//   replacement (or before End returned true) new; a newer one missing, or on file systems
+//   that write data after names (delayed allocation) also empty or incomplete.
 class DeferredSync {
 public:
     explicit DeferredSync(FileSystem& files);
@@ -82,8 +84,6 @@ public:
     DeferredSync(const DeferredSync&) = delete;
     DeferredSync& operator=(const DeferredSync&) = delete;
 
-    // Syncs what was written so far and stays in the scope; false when that failed.
-    bool Sync();
     // Ends the scope (the destructor does it otherwise); false when the sync failed.
     bool End();
 
@@ -113,7 +113,6 @@ public:
     // other clients' changes are not notified) are listed on every lookup that needs it.
     std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) override;
     void BeginDeferredSync() override;
-    bool SyncDeferred() override;
     bool EndDeferredSync() override;
 
 private:
@@ -125,9 +124,10 @@ private:
         bool written; // since it was last synced
     };
 
-    // Notes the file system of a file about to be written in its folder for the running
-    // scope's sync; false when it cannot, and the file is then to be synced by itself.
-    bool NoteForSync(int file, const std::filesystem::path& folder);
+    // Notes the file system of a file about to be written for the running scope's sync
+    // (`path` names the file, or the target it is to replace): its place in m_syncTargets, or
+    // nothing when it cannot, and the file is then to be synced by itself.
+    std::optional<std::size_t> NoteForSync(int file, const std::filesystem::path& path);
     bool SyncTargets();
 
     std::unique_ptr<FolderCache> m_folders;

@@ -3,6 +3,8 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -140,21 +142,17 @@ std::filesystem::path PathResolver::MatchExisting(std::filesystem::path director
 {
     if (components.empty())
         return directory;
-    // When the whole text, or all but its last name, exists as spelled, every folder on the
-    // way takes its exact name: no folder needs to be looked into but the last one.
+    // When all but the last name exist as spelled, every folder on the way takes its exact
+    // name and only the last folder is looked into. A name found there shows that it does.
     std::string folder = directory.native();
     for (std::size_t i = 0; i + 1 < components.size(); ++i)
         AppendName(folder, components[i]);
+    const std::filesystem::path parent(folder);
     const std::string_view last = components.back();
-    std::string whole = folder;
-    AppendName(whole, last);
-    std::filesystem::path exact(std::move(whole));
-    if (m_fileSystem.Status(exact))
-        return exact;
-    const std::filesystem::path parent(std::move(folder));
-    if (components.size() == 1 || m_fileSystem.Status(parent)) {
-        const std::optional<std::string> entry = m_fileSystem.FindEntry(parent, last);
-        return entry && *entry != last ? parent / *entry : exact;
+    const std::optional<std::string> found = m_fileSystem.FindEntry(parent, last);
+    if (found || components.size() == 1 || m_fileSystem.Status(parent)) {
+        AppendName(folder, found ? std::string_view(*found) : last);
+        return std::filesystem::path(std::move(folder));
     }
 
     bool existing = true;

@@ -5,7 +5,6 @@
 #include "platform/NetworkMounts.h"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +22,10 @@ namespace pld {
 // case-insensitive file systems, so each component takes the name of an existing entry: the
 // exact name when there is one, else the first in name order that differs only in ASCII case.
 // A component that does not exist, and everything after it, keeps the case it was given, so
-// that a new file is created as named. A text spelled as the files are costs one status call;
-// a new name in an existing folder one more and a lookup in that folder (FileSystem::FindEntry).
+// that a new file is created as named. The last folder is looked into first
+// (FileSystem::FindEntry): a text spelled as the files are, or naming a new file in a folder
+// spelled so, costs that look-up and at most one status call; only folders spelled otherwise
+// are matched name by name.
 //
 // A drive or network name that the table and the mounts do not know gives a path below
 // /dev/null/unreachable, which can be neither read nor created, and so never names a host file.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pld {
@@ -38,9 +40,31 @@ public:
 
     ProfileFiles& Files() { return m_files; }
 
+    // Inside this scope each file text is turned into a host path once, when the scope first
+    // names it, as a ProfileFiles::Batch checks each file once: the scope works on one set of
+    // files. Meant for one server's reads and writes, which name the same few files hundreds
+    // of times. Scopes nest; the outermost one forgets the paths when it ends.
+    class ResolveOnce {
+    public:
+        explicit ResolveOnce(Profile& profile);
+        ~ResolveOnce();
+        ResolveOnce(const ResolveOnce&) = delete;
+        ResolveOnce& operator=(const ResolveOnce&) = delete;
+
+    private:
+        Profile& m_profile;
+    };
+
 private:
+    // The host path of a file text, valid until the next call.
+    const std::filesystem::path& Resolve(std::string_view file);
+
     ProfileFiles& m_files;
     const PathResolver& m_paths;
+    int m_resolveOnceDepth = 0;
+    // The files a ResolveOnce scope has named, by their text.
+    std::vector<std::pair<std::string, std::filesystem::path>> m_resolved;
+    std::filesystem::path m_lastResolved; // outside a scope
 };
 
 } // namespace pld

@@ -351,6 +351,18 @@ TEST_F(LicenseFilesTest, FailedWriteKeepsTheOldFileInPlaceOfAHalfWrittenOne)
     EXPECT_THAT(m_sink.LogLines(), ElementsAre("Writing 0 licenses to F:\\PLD\\EDITOR.LIC"));
 }
 
+TEST_F(LicenseFilesTest, ALicenceFileTheFileSystemCannotReplaceLeavesThePreviousOne)
+{
+    const std::string previous = PreviousFile(280, {{'F', "Alice", "HQ"}});
+    m_dir.Write("PLD/EDITOR.LIC", previous);
+    SetCount(2);
+    m_platform.Files().FailPath(test::FaultyFileSystem::Op::ReplaceFile, "EDITOR.LIC");
+    EXPECT_EQ(Write("EDITOR", "EDITOR").count, 0u);
+    EXPECT_EQ(m_dir.Read("PLD/EDITOR.LIC"), previous);
+    EXPECT_EQ(m_dir.Read("PLD/EDITOR.QUE"), kEmptyQueue);
+    EXPECT_THAT(m_sink.LogLines(), ElementsAre("Writing 0 licenses to F:\\PLD\\EDITOR.LIC"));
+}
+
 TEST(LicenseRecordSize, VersionInHundredthsWithTheSmallSizeBelow280)
 {
     const std::pair<std::string, int> cases[] = {

@@ -485,6 +485,33 @@ TEST_F(ServerWriterTest, AServerWhoseFilesCannotBeWrittenKeepsThemWholeAndTheRun
               sink.LogLines().end());
 }
 
+TEST_F(ServerWriterTest, AServerIsSyncedOnceAtTheEndAndAFailedSyncIsReported)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        const std::string name = failing ? "FAILING" : "SYNCED";
+        const std::string server = site.AddServer(name, Server("2.9", test::NumberedDefinitions(2)));
+        list.ResetToBlankSlot();
+        for (const char* code : {"ONE", "TWO", "THREE"})
+            AddProgram(code, code, {server}, 2).m_strEnterpriseId = "kept";
+        platform.Files().ResetCounts();
+        platform.Files().FailNext(test::FaultyFileSystem::Op::Sync, failing ? 1 : 0);
+        const auto before = static_cast<std::ptrdiff_t>(sink.ResultLines().size());
+
+        WriteTo(server);
+
+        EXPECT_EQ(platform.Files().Calls(test::FaultyFileSystem::Op::Sync), 1);
+        // Whether or not they reached the disk, the files are in place.
+        EXPECT_EQ(DefinitionLine(server, 5), SiteBuilder::ProgramLine("THREE", "THREE"));
+        EXPECT_TRUE(site.Exists(name + "/THREE.LIC"));
+        std::vector<std::string> expected = {"P;ONE - 2 licenses", "P;TWO - 2 licenses", "P;THREE - 2 licenses"};
+        if (failing)
+            expected.push_back("E;The files written to " + server +
+                               " may not have reached its disk: the system reported an error while saving them.");
+        EXPECT_EQ(std::vector<std::string>(sink.ResultLines().begin() + before, sink.ResultLines().end()), expected);
+    }
+}
+
 // Stands for the program dying part-way through a server: the clock fails when the backup
 // asks it for the time.
 class DyingClock : public Clock {
@@ -541,7 +568,6 @@ public:
         return m_inner.FindEntry(folder, name);
     }
     void BeginDeferredSync() override { m_inner.BeginDeferredSync(); }
-    bool SyncDeferred() override { return m_inner.SyncDeferred(); }
     bool EndDeferredSync() override { return m_inner.EndDeferredSync(); }
 
     std::vector<std::string> replaced;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace pld {
@@ -149,6 +150,60 @@ TEST_F(PathResolverTest, ListsOnlyWhereTheCaseDiffers)
     // srv, PLD and SYSTEM: each folder once at most.
     resolver.Resolve("F:\\pld\\system\\PLD.INI");
     EXPECT_LE(m_files.listings, 3);
+}
+
+TEST_F(PathResolverTest, FolderListingsFollowWhatOthersChange)
+{
+    namespace fs = std::filesystem;
+    struct Step {
+        const char* change; // made by someone else before the look-up
+        std::function<void()> make;
+        const char* text;
+        const char* expected;
+        int listings; // folders listed for the look-up
+    };
+    const auto move = [this](const char* from, const char* to) { fs::rename(Root() / from, Root() / to); };
+    const Step steps[] = {
+        {"none", [] {}, "F:\\CASES\\NEW.TXT", "srv/cases/NEW.TXT", 2},
+        {"none", [] {}, "F:\\CASES\\OTHER.TXT", "srv/cases/OTHER.TXT", 0},
+        {"new.txt created", [&] { m_temp.Write("srv/cases/new.txt", ""); }, "F:\\CASES\\NEW.TXT", "srv/cases/new.txt",
+         0},
+        {"a variant first in name order created", [&] { m_temp.Write("srv/cases/New.txt", ""); }, "F:\\CASES\\NEW.TXT",
+         "srv/cases/New.txt", 0},
+        {"both removed",
+         [&] {
+             fs::remove(Root() / "srv/cases/new.txt");
+             fs::remove(Root() / "srv/cases/New.txt");
+         },
+         "F:\\CASES\\NEW.TXT", "srv/cases/NEW.TXT", 0},
+        {"a file moved in",
+         [&] {
+             m_temp.Write("srv/moved", "");
+             move("srv/moved", "srv/cases/nEW.txt");
+         },
+         "F:\\CASES\\NEW.TXT", "srv/cases/nEW.txt", 0},
+        {"the folder renamed, another made in its place",
+         [&] {
+             move("srv/cases", "srv/cases.old");
+             m_temp.Write("srv/Cases/NeW.TXT", "");
+         },
+         "F:\\CASES\\NEW.TXT", "srv/Cases/NeW.TXT", 1},
+        {"none", [] {}, "F:\\PLD\\SYSTEM\\NEW.INI", "srv/PLD/SYSTEM/NEW.INI", 1},
+        {"a folder above renamed, another made in its place",
+         [&] {
+             move("srv/PLD", "srv/PLD.OLD");
+             m_temp.Write("srv/PLD/SYSTEM/Pld.Ini", "");
+         },
+         "F:\\PLD\\SYSTEM\\PLD.INI", "srv/PLD/SYSTEM/Pld.Ini", 1},
+    };
+    const PathResolver resolver = Resolver();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.change) + ", then " + step.text);
+        step.make();
+        const int before = m_files.listings;
+        EXPECT_EQ(resolver.Resolve(step.text), Root() / step.expected);
+        EXPECT_EQ(m_files.listings - before, step.listings);
+    }
 }
 
 TEST_F(PathResolverTest, UnknownDrivesAndSharesNameNothingThatCanBeCreated)

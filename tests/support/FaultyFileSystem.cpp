@@ -66,11 +66,6 @@ void FaultyFileSystem::BeginDeferredSync()
     m_inner.BeginDeferredSync();
 }
 
-bool FaultyFileSystem::SyncDeferred()
-{
-    return !Fails(Op::Sync, {}) && m_inner.SyncDeferred();
-}
-
 bool FaultyFileSystem::EndDeferredSync()
 {
     const bool fails = Fails(Op::Sync, {});

@@ -13,11 +13,21 @@ namespace pld::test {
 // the next N calls of an operation, or every call of an operation on a path containing a
 // given text. A failed call does nothing and reports failure as the real one would
 // (nothing, false); the inner file system is not called then. ReplaceFile covers both ways
-// of replacing a file. Sync covers DeferredSync's Sync and end (which have no path): a failed
-// end still ends the inner scope, so that scopes stay paired.
+// of replacing a file. Sync is the end of a DeferredSync scope, which has no path: a failed
+// one still ends the inner scope, so that scopes stay paired.
 class FaultyFileSystem : public FileSystem {
 public:
-    enum class Op { Status, ReadFile, ReplaceFile, AppendToFile, RemoveFile, CreateDirectory, ListDirectory, FindEntry, Sync };
+    enum class Op {
+        Status,
+        ReadFile,
+        ReplaceFile,
+        AppendToFile,
+        RemoveFile,
+        CreateDirectory,
+        ListDirectory,
+        FindEntry,
+        Sync,
+    };
     static constexpr std::size_t kOpCount = 9;
 
     explicit FaultyFileSystem(FileSystem& inner) : m_inner(inner) {}
@@ -41,7 +51,6 @@ public:
     std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::filesystem::path& path) override;
     std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) override;
     void BeginDeferredSync() override;
-    bool SyncDeferred() override;
     bool EndDeferredSync() override;
 
 private:
