@@ -11,6 +11,7 @@
 #include "app/AdministrationLibrary.h"
 #include "app/CServerGroupList.h"
 #include "app/DuplicatePreference.h"
+#include "distribute/DistributionRun.h"
 #include "distribute/EnterpriseId.h"
 #include "distribute/LicenseFiles.h"
 #include "distribute/ServerEvent.h"
@@ -43,8 +44,6 @@ constexpr std::string_view kHomeFolder = "HOME";
 constexpr std::string_view kHomeVersion = "2.9";
 constexpr std::string_view kHomeLocation = "Headquarters;HQ01";
 constexpr std::string_view kProductTable = "SYSTEM\\PRODLIST.DBF";
-// The distribution refuses servers below this version.
-constexpr std::string_view kOldestWritableVersion = "2.7";
 
 struct ServerPlan {
     std::string_view folder;

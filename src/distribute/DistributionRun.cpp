@@ -19,7 +19,6 @@ namespace pld {
 
 namespace {
 
-constexpr std::string_view kOldestWritableVersion = "2.7";
 constexpr std::string_view kLocationKey = "Location";
 
 // The text before the first ";" of Location when there is one after at least one character.

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "distribute/ServerWriter.h"
 
 namespace pld {
+
+// Servers whose Version sorts before this text cannot be written.
+inline constexpr std::string_view kOldestWritableVersion = "2.7";
 
 class CAppDefList;
 class CServerGroup;
