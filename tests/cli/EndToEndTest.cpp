@@ -1,30 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
 #include "SiteSnapshot.h"
 #include "platform/DbaseTableWriter.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 namespace pld {
 namespace {
 
 using test::SiteBuilder;
+using test::CliRun;
 using test::SiteServer;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs the real pldadd-cli over a site on drive F: with the home installation F:\HOME, as an
 // administrator's script would.
@@ -32,47 +22,7 @@ class EndToEndTest : public testing::Test {
 protected:
     EndToEndTest() { site.AddHome("HOME"); }
 
-    // The program is started directly, never through a shell, so no argument is re-read.
-    CliRun Cli(const std::vector<std::string>& args) const
-    {
-        const std::string program = PLDADD_BIN_DIR "/pldadd-cli";
-        std::vector<std::string> words = {program};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> variables = {"PLDDRIVES=F:=" + site.Root().string(), "PLDHPATH=F:"};
-        for (char** variable = environ; *variable; ++variable) {
-            const std::string_view text = *variable;
-            if (!text.starts_with("PLDDRIVES=") && !text.starts_with("PLDHPATH="))
-                variables.emplace_back(text);
-        }
-        const auto pointers = [](std::vector<std::string>& texts) {
-            std::vector<char*> list;
-            for (std::string& text : texts)
-                list.push_back(text.data());
-            list.push_back(nullptr);
-            return list;
-        };
-        std::vector<char*> argv = pointers(words);
-        std::vector<char*> envp = pointers(variables);
-
-        const std::string outFile = output / "out";
-        const std::string errFile = output / "err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t child = 0;
-        CliRun run;
-        if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-                run.status = WEXITSTATUS(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.out = output.Read("out");
-        run.err = output.Read("err");
-        return run;
-    }
+    CliRun Cli(const std::vector<std::string>& args) const { return test::RunCli(site, output, args); }
 
     std::string Header(std::string_view licenceFile) const { return site.Read(licenceFile).substr(0, 6); }
 
