@@ -14,6 +14,9 @@ public:
     virtual void AddLogLine(std::string_view text) = 0;
     virtual void AddResultLine(std::string_view text) = 0;
     virtual void SetStatusText(std::string_view text) = 0;
+    // A passing notice while the run waits for something (another run holding a server); it
+    // goes to the status line unless the front end shows notices otherwise. Not logged.
+    virtual void ShowNotice(std::string_view text) { SetStatusText(text); }
     // The run has finished `done` of `total` servers and turns to `server` next (empty after
     // the last one). Only for showing progress; nothing depends on it.
     virtual void ReportProgress(int /*done*/, int /*total*/, std::string_view /*server*/) {}
