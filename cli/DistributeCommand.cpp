@@ -200,6 +200,7 @@ std::string_view StatusWord(ServerStatus status)
     case ServerStatus::SourceServer: return "source server";
     case ServerStatus::VersionRefused: return "refused";
     case ServerStatus::Unreachable: return "unreachable";
+    case ServerStatus::Busy: return "busy";
     }
     return "";
 }
@@ -307,11 +308,20 @@ bool ReportsAnError(const ServerOutcome& server)
 // The session record, with the progress of the run on the console's progress line.
 class ConsoleSession : public SessionSink {
 public:
-    ConsoleSession(SessionRecord& record, ProgressLine& progress) : m_record(record), m_progress(progress) {}
+    ConsoleSession(SessionRecord& record, ProgressLine& progress, std::ostream& err)
+        : m_record(record), m_progress(progress), m_err(err)
+    {
+    }
 
     void AddLogLine(std::string_view text) override { m_record.AddLogLine(text); }
     void AddResultLine(std::string_view text) override { m_record.AddResultLine(text); }
     void SetStatusText(std::string_view text) override { m_record.SetStatusText(text); }
+    // A wait is said even when no progress is shown, so that a script's log tells why it took long.
+    void ShowNotice(std::string_view text) override
+    {
+        m_progress.Clear();
+        m_err << "pldadd-cli: " << text << '\n';
+    }
     void ReportProgress(int done, int total, std::string_view server) override
     {
         if (server.empty())
@@ -323,6 +333,7 @@ public:
 private:
     SessionRecord& m_record;
     ProgressLine& m_progress;
+    std::ostream& m_err;
 };
 
 } // namespace
@@ -404,7 +415,7 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         session.WriteSessionHeader(home);
     definitions.SetSourceKind(app.m_nSourceMethod);
     definitions.SetSourcePath(app.m_strShortCurrentServer);
-    ConsoleSession console(session, prompts.Progress());
+    ConsoleSession console(session, prompts.Progress(), err);
     const std::vector<ServerOutcome> outcomes =
         Distribute(definitions,
                    DistributionContext{platform, console, app.GetAdministrationLibrary(), app.m_nGlobalDuplicatePreference},

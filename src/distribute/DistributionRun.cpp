@@ -1,17 +1,20 @@
 #include "distribute/DistributionRun.h"
 
+#include <optional>
 #include <string>
 
 #include "StringTable.h"
 #include "app/CServerGroup.h"
 #include "app/DuplicatePreference.h"
 #include "distribute/DistributionContext.h"
+#include "distribute/ServerLock.h"
 #include "distribute/ServerWriter.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
 #include "model/SessionSink.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
+#include "platform/ProfileFiles.h"
 #include "platform/ServerFiles.h"
 #include "platform/Text.h"
 
@@ -55,7 +58,6 @@ std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionConte
         outcome.location = LocationName(profile, serverIni);
         sink.AddLogLine("Definitions distributed to " + server + "...");
         sink.AddResultLine("V;" + outcome.location + " (" + server + ")");
-        ReadServerTables(list, profile, serverIni);
 
         if (list.m_nSourceKind == CAppDefList::kExistingServer && server == list.m_strSourcePath) {
             outcome.status = ServerStatus::SourceServer; // it never receives its own definitions
@@ -70,6 +72,22 @@ std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionConte
                                                                               : ServerStatus::Unreachable;
             continue;
         }
+        // Two runs working on one server at once would each overwrite what the other wrote.
+        std::optional<ServerLock> lock;
+        if (mode == WriteMode::Write) {
+            lock.emplace(context.platform, server);
+            if (!lock->Acquire(sink)) {
+                const std::string busy = lock->BusyText() + " Nothing was written to it.";
+                sink.AddResultLine("E;" + busy);
+                sink.AddLogLine("E;" + busy);
+                outcome.write.errors.push_back(busy);
+                outcome.status = ServerStatus::Busy;
+                continue;
+            }
+            // What the other run wrote may look unchanged to the cache (same size, same tick).
+            profile.Files().ForgetAll();
+        }
+        ReadServerTables(list, profile, serverIni);
         outcome.write = WriteToServer(list, context, server, mode);
         if (!outcome.write.reachable)
             outcome.status = ServerStatus::Unreachable;

@@ -23,6 +23,7 @@ enum class ServerStatus {
     SourceServer,   // the source server, which never receives its own definitions
     VersionRefused, // its version is below 2.7
     Unreachable,    // no directory there
+    Busy,           // another run kept it locked for the whole wait
 };
 
 struct ServerOutcome {

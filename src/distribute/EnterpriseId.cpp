@@ -24,14 +24,13 @@ std::string LocationCode(Profile& profile, std::string_view sourceIni)
     return NextToken(location, ";");
 }
 
-// The source server's directory: its PLD.INI path without "\SYSTEM\PLD.INI".
-std::string_view SourceDirectory(std::string_view sourceIni)
+} // namespace
+
+std::string_view SourceServerDirectory(std::string_view sourceIni)
 {
     const size_t tail = kServerIniName.size() + 1;
     return sourceIni.substr(0, sourceIni.size() > tail ? sourceIni.size() - tail : 0);
 }
-
-} // namespace
 
 std::string NewEnterpriseId(Profile& profile, std::string_view sourceIni)
 {
@@ -42,7 +41,7 @@ std::string NewEnterpriseId(Profile& profile, std::string_view sourceIni)
     const int serial = next < 1 || next > kLastSerial ? 1 : static_cast<int>(next);
     profile.WriteString(sourceIni, kServerSection, kSerialKey, std::to_string(serial));
 
-    return Format("%s (%s) - %05d", code, std::string(SourceDirectory(sourceIni)), serial);
+    return Format("%s (%s) - %05d", code, std::string(SourceServerDirectory(sourceIni)), serial);
 }
 
 } // namespace pld

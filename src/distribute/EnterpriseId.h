@@ -13,4 +13,7 @@ class Profile;
 // sourceIni is the source server's SYSTEM\PLD.INI.
 std::string NewEnterpriseId(Profile& profile, std::string_view sourceIni);
 
+// The source server's directory: its PLD.INI path without "\SYSTEM\PLD.INI".
+std::string_view SourceServerDirectory(std::string_view sourceIni);
+
 } // namespace pld

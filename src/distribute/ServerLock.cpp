@@ -1,8 +1,8 @@
 #include "distribute/ServerLock.h"
 
+#include <ctime>
 #include <utility>
 
-#include "distribute/SessionRecord.h"
 #include "model/SessionSink.h"
 #include "platform/Clock.h"
 #include "platform/PathResolver.h"
@@ -18,17 +18,22 @@ std::filesystem::path LockPath(Platform& platform, std::string_view serverDirect
     return platform.paths.Resolve(JoinPath(JoinPath(serverDirectory, "SYSTEM"), ServerLock::kLockFileName));
 }
 
-std::string StartedText(Clock& clock)
+// The real time of day, not the run's clock: the text is for other processes and people.
+std::string StartedText()
 {
-    const LocalDateTime now = clock.Now();
-    return SessionDateText(now) + " " + SessionTimeText(now);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32] = {};
+    if (!::localtime_r(&now, &local) || std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local) == 0)
+        return "unknown";
+    return text;
 }
 
 } // namespace
 
 ServerLock::ServerLock(Platform& platform, std::string_view serverDirectory)
     : m_platform(platform), m_server(serverDirectory),
-      m_lock(LockPath(platform, serverDirectory), StartedText(platform.clock))
+      m_lock(LockPath(platform, serverDirectory), StartedText())
 {
 }
 
@@ -49,7 +54,7 @@ bool ServerLock::Acquire(SessionSink& sink)
 std::string ServerLock::BusyText() const
 {
     return m_server + " is busy: " + HolderText() + " kept its lock file SYSTEM\\" + std::string(kLockFileName) +
-           " for " + std::to_string(kWait.count()) + " seconds. Nothing was written to it.";
+           " for " + std::to_string(kWait.count()) + " seconds.";
 }
 
 std::string ServerLock::HolderText() const

@@ -14,6 +14,7 @@
 #include "distribute/LicenseFiles.h"
 #include "distribute/LicenseSet.h"
 #include "distribute/ServerEvent.h"
+#include "distribute/ServerLock.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
 #include "model/NextToken.h"
@@ -384,9 +385,21 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
     const bool needsIdentifiers = std::any_of(result.definitions.begin(), result.definitions.end(), [](const auto& d) {
         return d.IsWritten() && d.record->m_strEnterpriseId.empty();
     });
-    if (needsIdentifiers && !StampEnterpriseIds(list, profile, result.definitions))
-        ReportError(context.sink, result,
-                    "Could not record the enterprise identifiers on the source server " + list.m_strSourcePath + ".");
+    if (needsIdentifiers) {
+        // Every run distributing from the source server counts on its one serial.
+        ServerLock counter(platform, SourceServerDirectory(list.m_strSourceIni));
+        if (!counter.Acquire(context.sink)) {
+            ReportError(context.sink, result,
+                        counter.BusyText() + " No enterprise identifiers could be issued, so nothing was written to " +
+                            server + ".");
+            return result;
+        }
+        profile.Files().ForgetAll(); // the serial another run may have just counted
+        if (!StampEnterpriseIds(list, profile, result.definitions))
+            ReportError(context.sink, result,
+                        "Could not record the enterprise identifiers on the source server " + list.m_strSourcePath +
+                            ".");
+    }
 
     // The server's files reach the disk together instead of one by one; the licence and queue
     // files before the definitions that name them, which replace files already there.

@@ -21,11 +21,18 @@ struct CliRun {
     std::string err;
 };
 
-// Runs the real pldadd-cli over a site on drive F: with the home installation F:\HOME, as an
+// A pldadd-cli started and not yet waited for.
+struct CliProcess {
+    pid_t pid = -1;
+    std::string outName, errName;
+};
+
+// Starts the real pldadd-cli over a site on drive F: with the home installation F:\HOME, as an
 // administrator's script would. The program is started directly, never through a shell, so no
-// argument is re-read. `extraEnvironment` entries ("NAME=value") come before the inherited ones.
-inline CliRun RunCli(const SiteBuilder& site, const TempDir& output, const std::vector<std::string>& args,
-                     const std::vector<std::string>& extraEnvironment = {}, std::string_view tag = "run")
+// argument is re-read. `extraEnvironment` entries ("NAME=value") come before the inherited
+// ones; `tag` names its output files in `output`, so that several can run at once.
+inline CliProcess StartCli(const SiteBuilder& site, const TempDir& output, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extraEnvironment = {}, std::string_view tag = "run")
 {
     const std::string program = PLDADD_BIN_DIR "/pldadd-cli";
     std::vector<std::string> words = {program};
@@ -47,26 +54,37 @@ inline CliRun RunCli(const SiteBuilder& site, const TempDir& output, const std::
     std::vector<char*> argv = pointers(words);
     std::vector<char*> envp = pointers(variables);
 
-    const std::string outName = std::string(tag) + ".out";
-    const std::string errName = std::string(tag) + ".err";
-    const std::string outFile = output / outName;
-    const std::string errFile = output / errName;
+    CliProcess process{-1, std::string(tag) + ".out", std::string(tag) + ".err"};
+    const std::string outFile = output / process.outName;
+    const std::string errFile = output / process.errName;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    CliRun run;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
-    }
+    if (posix_spawn(&process.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        process.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    run.out = output.Read(outName);
-    run.err = output.Read(errName);
+    return process;
+}
+
+// Waits for a started pldadd-cli and collects what it printed.
+inline CliRun FinishCli(const TempDir& output, const CliProcess& process)
+{
+    CliRun run;
+    int status = 0;
+    if (process.pid > 0 && waitpid(process.pid, &status, 0) == process.pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    run.out = output.Read(process.outName);
+    run.err = output.Read(process.errName);
     return run;
+}
+
+// Runs pldadd-cli to its end (see StartCli).
+inline CliRun RunCli(const SiteBuilder& site, const TempDir& output, const std::vector<std::string>& args,
+                     const std::vector<std::string>& extraEnvironment = {}, std::string_view tag = "run")
+{
+    return FinishCli(output, StartCli(site, output, args, extraEnvironment, tag));
 }
 
 } // namespace pld::test
