@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "StringTable.h"
+#include "app/ServerPathIdentity.h"
 #include "platform/DriveTable.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
@@ -91,9 +92,9 @@ bool AlreadyInList(Platform& platform, const DriveTable& drives, std::string_vie
 
 std::string StoredServerPath(std::string_view pickedPath)
 {
-    const std::string upper = ToUpperAscii(pickedPath);
-    std::string shortForm = ShortPathName(upper);
-    return shortForm.empty() ? upper : shortForm;
+    const std::string picked = PickedServerPath(pickedPath);
+    std::string shortForm = ShortPathName(picked);
+    return shortForm.empty() ? picked : shortForm;
 }
 
 } // namespace pld

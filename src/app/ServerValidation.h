@@ -24,8 +24,8 @@ std::string AlternateForm(const DriveTable& drives, std::string_view path);
 bool AlreadyInList(Platform& platform, const DriveTable& drives, std::string_view path,
                    const std::vector<std::string>& servers);
 
-// The form in which a picked directory is kept in a server group: upper case, and the short
-// form when the system has one.
+// The form in which a picked directory is kept in a server group: PickedServerPath, and the
+// short form when the system has one.
 std::string StoredServerPath(std::string_view pickedPath);
 
 } // namespace pld

@@ -21,6 +21,7 @@ enum class ServerStatus {
     Planned,        // a plan only: WriteToServer in WriteMode::PlanOnly
     NotSaved,       // WriteToServer could not save its files
     SourceServer,   // the source server, which never receives its own definitions
+    SameServer,     // the folder of an earlier entry of the group, which is written once
     VersionRefused, // its version is below 2.7
     Unreachable,    // no directory there
     Busy,           // another run kept it locked for the whole wait
@@ -31,6 +32,8 @@ struct ServerOutcome {
     std::string location;
     std::string version;
     ServerStatus status = ServerStatus::Written;
+    // For SameServer: the earlier entry that reaches the same folder, as the group lists it.
+    std::string sameAs;
     // What WriteToServer did or planned: no definitions for the servers it was not called
     // for. Its errors also hold the refusal of a version.
     ServerWrite write;
@@ -40,8 +43,12 @@ struct ServerOutcome {
 // group's order. m_nDuplicateMode starts as the group's own preference, or the program-wide
 // one when the group has none. Each server gets a "V" result line; a server whose version is
 // below 2.7 (compared as text; a server out of reach has none) gets an "E" line instead of
-// the definitions, and the source server of an existing-server source, named exactly as
-// m_strSourcePath, gets nothing more. Progress goes to the sink server by server. With
+// the definitions. Servers are told apart by the folder each path reaches, whatever its
+// spelling (PathResolver::IdentifyFolder): the source server of an existing-server source
+// (m_strSourcePath, or any path reaching its folder) gets nothing more, and an entry that
+// reaches the folder of an earlier entry gets a "P" line naming that entry and nothing more;
+// a path that reaches no folder is the same as no other. Progress goes to the sink server by
+// server. With
 // WriteMode::PlanOnly every server is planned as it would be written, and nothing is written.
 // Returns an outcome per server, in the group's order.
 std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace pld {
 
 namespace {
@@ -119,6 +121,15 @@ std::filesystem::path PathResolver::Resolve(std::string_view text) const
     for (std::size_t i = 0; i < above; ++i)
         base = base.parent_path();
     return MatchExisting(std::move(base), components);
+}
+
+std::optional<FolderIdentity> PathResolver::IdentifyFolder(std::string_view text) const
+{
+    // The file system interface has no notion of identity; a status call of the host does.
+    struct stat status {};
+    if (::stat(Resolve(text).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 const PathResolver::NetworkRoot* PathResolver::FindNetworkRoot(const std::vector<std::string_view>& components) const

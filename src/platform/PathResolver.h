@@ -4,12 +4,21 @@
 #include "platform/FileSystem.h"
 #include "platform/NetworkMounts.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pld {
+
+// The folder a path reaches, whatever its spelling: the device and inode of the folder.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    auto operator<=>(const FolderIdentity&) const = default;
+};
 
 // Turns the text form of a path that the user gave and the files store (F:\PLD, F:PLD.INI,
 // \\SERVER\SHARE\PLD, /srv/pld, a relative path) into a host path.
@@ -35,6 +44,10 @@ public:
     PathResolver(const DriveTable& drives, FileSystem& fileSystem, std::vector<NetworkMount> mounts = {});
 
     std::filesystem::path Resolve(std::string_view text) const;
+    // The folder the text reaches, symbolic links followed, so that F:\PLD, \\SERVER\SHARE\PLD,
+    // /srv/pld and f:\pld compare equal when they name one folder; nothing when the text
+    // reaches no folder (out of reach, missing, a file).
+    std::optional<FolderIdentity> IdentifyFolder(std::string_view text) const;
 
 private:
     struct NetworkRoot {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "DistributionFixture.h"
 #include "cli/SiteSnapshot.h"
 #include "support/SiteBuilder.h"
@@ -90,26 +93,96 @@ TEST_F(DistributionRunTest, LocationNamesNeedTextBeforeTheirSeparator)
     EXPECT_THAT(sink.ProgressReports(), ::testing::SizeIs(5));
 }
 
-TEST_F(DistributionRunTest, TheSourceServerSpelledExactlyGetsNothingButItsHeading)
+TEST_F(DistributionRunTest, TheSourceServerInAnySpellingGetsNothingButItsHeading)
 {
     SiteServer source;
     source.location = "Source;S1";
     source.definitions = {{"Editor", "EDIT", {}, {}}};
     const std::string sourcePath = site.AddServer("SRC", source);
-    const std::string before = site.Read("SRC/SYSTEM/PLDAPPS.INI");
+    std::filesystem::create_directory_symlink(site.Root() / "SRC", site.Root() / "LINK");
+    const std::string target = AddServer("T", "2.9");
     list.LoadFromServer(JoinPath(sourcePath, "SYSTEM\\PLD.INI"));
     list.GetAt(1)->m_bSelected = 1;
     list.SetSourceKind(CAppDefList::kExistingServer);
     list.SetSourcePath(sourcePath);
+    CServerGroup group;
+    group.m_astrServers = {"f:\\src", sourcePath, (site.Root() / "SRC").string(), "F:\\Link\\", target};
+    const std::string definitionsBefore = site.Read("SRC/SYSTEM/PLDAPPS.INI");
 
-    Run({sourcePath, "f:\\src"});
+    for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const size_t linesBefore = sink.ResultLines().size();
+        const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, mode);
 
-    // Spelled differently it is a server like any other, and gets the definition back under
-    // a fresh code.
-    EXPECT_THAT(sink.ResultLines(), ElementsAre("V;Source (F:\\SRC)", "V;Source (f:\\src)", "P;Editor - 0 licenses"));
-    EXPECT_NE(site.Read("SRC/SYSTEM/PLDAPPS.INI"), before);
-    EXPECT_EQ(DefinitionLine(sourcePath, 1), SiteBuilder::ProgramLine("Editor", "EDIT1"));
-    EXPECT_EQ(DefinitionLine(sourcePath, 1, "E"), "S1 (F:\\SRC) - 00001");
+        ASSERT_EQ(outcomes.size(), 5u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(outcomes[i].status, ServerStatus::SourceServer) << outcomes[i].path;
+        EXPECT_EQ(outcomes[4].status, mode == WriteMode::Write ? ServerStatus::Written : ServerStatus::Planned);
+        std::vector<std::string> headings;
+        for (const std::string& server : group.m_astrServers)
+            headings.push_back("V;" + std::string(server == target ? "<no location name defined>" : "Source") + " (" +
+                               server + ")");
+        if (mode == WriteMode::Write)
+            headings.push_back("P;Editor - 0 licenses");
+        EXPECT_EQ(std::vector<std::string>(sink.ResultLines().begin() + static_cast<std::ptrdiff_t>(linesBefore),
+                                           sink.ResultLines().end()),
+                  headings);
+    }
+    // The target got the definition; the source only the identifier it issued.
+    EXPECT_EQ(DefinitionLine(target, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    std::string sourceDefinitions = site.Read("SRC/SYSTEM/PLDAPPS.INI");
+    const std::string identifier = "1E=S1 (F:\\SRC) - 00001\r\n";
+    const size_t at = sourceDefinitions.find(identifier);
+    ASSERT_NE(at, std::string::npos) << sourceDefinitions;
+    EXPECT_EQ(sourceDefinitions.erase(at, identifier.size()), definitionsBefore);
+    EXPECT_FALSE(site.Exists("SRC/SYSTEM/OLDDEFS.BAK"));
+}
+
+TEST_F(DistributionRunTest, AFolderReachedTwiceIsWrittenOnce)
+{
+    const std::string a = AddServer("A", "2.9", "Alpha;A1");
+    const std::string b = AddServer("B", "2.8");
+    const std::string hostA = (site.Root() / "A").string();
+    CServerGroup group;
+    group.m_astrServers = {a, "f:\\a", hostA, b, "F:\\GONE", "F:\\GONE", "F:\\b\\"};
+    const auto sameAs = [](const std::string& earlier) {
+        return "P;This is the same server as " + earlier + ", listed before; it is not written twice.";
+    };
+    AddProgram("Editor", "EDIT", group.m_astrServers, 2);
+
+    for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const size_t linesBefore = sink.ResultLines().size();
+        const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, mode);
+
+        const ServerStatus done = mode == WriteMode::Write ? ServerStatus::Written : ServerStatus::Planned;
+        std::vector<std::pair<ServerStatus, std::string>> statuses;
+        for (const ServerOutcome& outcome : outcomes)
+            statuses.emplace_back(outcome.status, outcome.sameAs);
+        // Out of reach, F:\GONE is the same as nothing, and is refused twice.
+        EXPECT_THAT(statuses, ElementsAre(std::pair(done, ""), std::pair(ServerStatus::SameServer, a),
+                                          std::pair(ServerStatus::SameServer, a), std::pair(done, ""),
+                                          std::pair(ServerStatus::Unreachable, ""),
+                                          std::pair(ServerStatus::Unreachable, ""),
+                                          std::pair(ServerStatus::SameServer, b)));
+        if (mode == WriteMode::PlanOnly)
+            continue;
+        EXPECT_THAT(std::vector<std::string>(sink.ResultLines().begin() + static_cast<std::ptrdiff_t>(linesBefore),
+                                             sink.ResultLines().end()),
+                    ElementsAre("V;Alpha (F:\\A)", "P;Editor - 2 licenses", "V;Alpha (f:\\a)", sameAs(a),
+                                "V;Alpha (" + hostA + ")", sameAs(a), "V;<no location name defined> (F:\\B)",
+                                "P;Editor - 2 licenses", "V;<no location name defined> (F:\\GONE)",
+                                "E;Cannot process version  Pellucidor servers.",
+                                "V;<no location name defined> (F:\\GONE)",
+                                "E;Cannot process version  Pellucidor servers.",
+                                "V;<no location name defined> (F:\\b\\)", sameAs(b)));
+    }
+    for (const std::string& server : {a, b}) {
+        EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+        EXPECT_EQ(DefinitionLine(server, 3), "") << server;
+    }
+    EXPECT_EQ(Value("A/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "2");
+    EXPECT_FALSE(site.Exists("A/SYSTEM/OLDDEFS.BAK"));
 }
 
 TEST_F(DistributionRunTest, TheGroupsPreferenceWinsOverTheProgramsUnlessItHasNone)
