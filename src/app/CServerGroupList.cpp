@@ -56,16 +56,16 @@ std::vector<int> StoredGroupNumbers(Profile& profile, std::string_view configPat
     return numbers;
 }
 
-// The entries of a section read through the section buffer. When the buffer cuts the section
-// its last entry may be cut short, and a server path cut short names another directory: that
-// entry is left out.
-std::vector<std::string> ReadGroupSection(const Platform& platform, std::string_view configPath, std::string_view section)
+// The entries of a section read through the section buffer, and whether the buffer cut it.
+// When it does, its last entry may be cut short, and a server path cut short names another
+// directory: that entry is left out.
+ProfileList ReadGroupSection(const Platform& platform, std::string_view configPath, std::string_view section)
 {
     ProfileList list = platform.profile.Files().GetSection(platform.paths.Resolve(configPath), section,
                                                            Profile::kSectionBufferSize);
     if (list.truncated && !list.items.empty())
         list.items.pop_back();
-    return std::move(list.items);
+    return list;
 }
 
 } // namespace
@@ -81,12 +81,14 @@ void CServerGroupList::Load(std::string_view configPath, std::string& lastSelect
 
     for (const int number : StoredGroupNumbers(profile, configPath, m_nStoredCount)) {
         try {
-            const std::vector<std::string> entries = ReadGroupSection(m_platform, configPath, GroupSection(number));
-            if (entries.empty())
+            const ProfileList section = ReadGroupSection(m_platform, configPath, GroupSection(number));
+            if (section.items.empty())
                 continue;
             auto group = std::make_unique<CServerGroup>();
-            group->ReadSection(entries);
+            group->ReadSection(section.items);
             group->m_nIndex = static_cast<int>(m_apGroups.size());
+            if (section.truncated)
+                m_aCutGroups.push_back({group.get(), group->m_astrServers.size()});
             m_apGroups.push_back(std::move(group));
         } catch (const std::bad_alloc&) {
             ShowMemoryError();
@@ -104,7 +106,13 @@ bool CServerGroupList::Save(std::string_view configPath, std::string_view lastSe
     for (const auto& group : m_apGroups) {
         if (group->m_strName == kTemporaryGroupName)
             continue;
-        if (const std::string problem = group->StorageProblem(); !problem.empty()) {
+        std::string problem = CutGroupWarning(*group);
+        if (!problem.empty())
+            problem += " Saving would drop the others: shorten the group's section in the file by hand, or delete "
+                       "the group, first.";
+        else
+            problem = group->StorageProblem();
+        if (!problem.empty()) {
             m_platform.prompts.Show(problem + "\n\nThe server groups were not saved.", PromptIcon::Exclamation,
                                     PromptButtons::Ok);
             return false;
@@ -163,13 +171,26 @@ void CServerGroupList::Remove(const CServerGroup* group)
         return;
     if (m_pSelectedGroup == group)
         m_pSelectedGroup = nullptr;
+    std::erase_if(m_aCutGroups, [group](const CutGroup& cut) { return cut.group == group; });
     m_apGroups.erase(found);
 }
 
 void CServerGroupList::Clear()
 {
     m_pSelectedGroup = nullptr;
+    m_aCutGroups.clear();
     m_apGroups.clear();
+}
+
+std::string CServerGroupList::CutGroupWarning(const CServerGroup& group) const
+{
+    const auto cut = std::find_if(m_aCutGroups.begin(), m_aCutGroups.end(),
+                                  [&group](const CutGroup& candidate) { return candidate.group == &group; });
+    if (cut == m_aCutGroups.end())
+        return {};
+    return Format("Only the first %zu servers of the server group \"%s\" could be read: its section in the "
+                  "configuration file is longer than the 32,764 bytes that can be read at once.",
+                  cut->serversRead, group.m_strName);
 }
 
 void CServerGroupList::ShowMemoryError() const

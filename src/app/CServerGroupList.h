@@ -23,14 +23,20 @@ public:
 
     // Replaces the whole list with "<Temporary Group>" and the groups stored in the file, and
     // reads the last selected group from it ("" when the file has none). A missing or
-    // unreadable file gives "<Temporary Group>" alone.
+    // unreadable file gives "<Temporary Group>" alone. A group whose section is longer than
+    // the section buffer keeps the servers that fit and is noted as cut (CutGroupWarning).
     void Load(std::string_view configPath, std::string& lastSelectedGroup);
     // Stores every group but "<Temporary Group>" as ServerGroup1, ServerGroup2... and removes
     // the sections left over from the load; the last selected group is stored unless it is
     // "<Temporary Group>", all in one write of the file. When a group cannot be stored whole
-    // (StorageProblem), the user is told why, nothing is written and the result is false;
+    // (StorageProblem), or was cut at the load so that storing it would drop the servers that
+    // could not be read, the user is told why, nothing is written and the result is false;
     // false also when the file could not be written.
     bool Save(std::string_view configPath, std::string_view lastSelectedGroup);
+
+    // For a group that the load could read only in part, the warning that says how many of its
+    // servers were read, for the front ends to show; "" for any other group.
+    std::string CutGroupWarning(const CServerGroup& group) const;
 
     // Appends a group with preference 0 and index 0. The text up to the first "," is its
     // name; every further non-empty comma-separated item is a server. Null, the user having
@@ -52,8 +58,15 @@ public:
 private:
     void ShowMemoryError() const;
 
+    struct CutGroup {
+        const CServerGroup* group;
+        size_t serversRead;
+    };
+
     Platform& m_platform;
     std::vector<std::unique_ptr<CServerGroup>> m_apGroups;
+    // The groups of the last load whose section the buffer cut, while they are in the list.
+    std::vector<CutGroup> m_aCutGroups;
 };
 
 } // namespace pld

@@ -284,6 +284,47 @@ TEST_F(ServerGroupListTest, SectionCutByTheBufferLosesNoServerHalfWay)
     const std::vector<std::string>& servers = groups.Groups()[1]->m_astrServers;
     EXPECT_EQ(servers.size(), lastNumber - 1);
     EXPECT_EQ(servers, std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(servers.size())));
+    EXPECT_EQ(groups.CutGroupWarning(*groups.Groups()[1]),
+              "Only the first " + std::to_string(servers.size()) +
+                  " servers of the server group \"Huge\" could be read: its section in the configuration file is "
+                  "longer than the 32,764 bytes that can be read at once.");
+    EXPECT_TRUE(platform.Prompts().Messages().empty()); // the front ends decide where to warn
+}
+
+TEST_F(ServerGroupListTest, ACutGroupIsNotSavedShortUntilItIsDeleted)
+{
+    std::string text = StoredGroups(1);
+    text.replace(text.find("Groups=1"), 8, "Groups=2");
+    text += "[ServerGroup2]\r\nName=Huge\r\nCount=3000\r\n";
+    for (int k = 1; k <= 3000; ++k)
+        text += "Server" + std::to_string(k) + "=F:\\SERVERS\\PLD" + std::to_string(k) + "\r\n";
+    WriteIni(text);
+    groups.Load(kIni, lastSelected);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"<Temporary Group>", "G1", "Huge"}));
+    const std::string warning = groups.CutGroupWarning(*groups.Find("Huge"));
+    ASSERT_NE(warning, "");
+    EXPECT_EQ(groups.CutGroupWarning(*groups.Find("G1")), "");
+    EXPECT_EQ(groups.CutGroupWarning(*groups.Find("<Temporary Group>")), "");
+
+    // Any save would store the group with the servers that could be read only.
+    groups.Find("G1")->m_astrServers.push_back("F:\\NEW");
+    EXPECT_FALSE(groups.Save(kIni, "G1"));
+    EXPECT_EQ(ReadIni(), text);
+    EXPECT_EQ(platform.Prompts().Texts(),
+              std::vector<std::string>{warning + " Saving would drop the others: shorten the group's section in the "
+                                                 "file by hand, or delete the group, first.\n\nThe server groups "
+                                                 "were not saved."});
+
+    // Deleting the group is the user's choice, and the rest is saved.
+    groups.Remove(groups.Find("Huge"));
+    ASSERT_TRUE(groups.Save(kIni, "G1"));
+    EXPECT_EQ(SectionNames(), (std::vector<std::string>{"Server Groups", "ServerGroup1", "Database Manager"}));
+    EXPECT_EQ(Section("ServerGroup1").back(), "Server2=F:\\NEW");
+
+    // A file whose groups fit warns of none.
+    groups.Load(kIni, lastSelected);
+    for (const auto& group : groups.Groups())
+        EXPECT_EQ(groups.CutGroupWarning(*group), "") << group->m_strName;
 }
 
 TEST_F(ServerGroupListTest, DamagedGroupCountCostsNoTime)
