@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "TerminalText.h"
+
 namespace pld {
 
 namespace {
@@ -41,7 +43,9 @@ PromptAnswer ConsolePrompts::Show(std::string_view text, PromptIcon icon, Prompt
         ++m_nProblems;
     m_progress.Clear();
     // Message boxes break lines with "\n"; keep the console output one message per block.
-    m_messages << "pldadd-cli: " << IconWord(icon) << ": " << caption << (caption.empty() ? "" : ": ") << text << '\n';
+    // Messages quote server data, which must not act on the terminal.
+    m_messages << "pldadd-cli: " << IconWord(icon) << ": " << TerminalText(caption) << (caption.empty() ? "" : ": ")
+               << TerminalText(text, LineBreaks::Keep) << '\n';
     PromptAnswer answer = PromptAnswer::Ok;
     switch (buttons) {
     case PromptButtons::Ok: return PromptAnswer::Ok;

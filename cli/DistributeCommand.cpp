@@ -1,6 +1,7 @@
 #include "DistributeCommand.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -8,9 +9,11 @@
 #include "ConsolePrompts.h"
 #include "Json.h"
 #include "SourceOptions.h"
+#include "TerminalText.h"
 #include "app/CAssistantApp.h"
 #include "app/CServerGroupList.h"
 #include "app/DuplicatePreference.h"
+#include "app/ServerPathIdentity.h"
 #include "distribute/DistributionContext.h"
 #include "distribute/DistributionRun.h"
 #include "distribute/LicenseSet.h"
@@ -78,7 +81,7 @@ bool TakeLicenses(Prompts& prompts, const std::string& value, Options& options)
     if (equals == std::string::npos)
         options.licenses = *count;
     else
-        options.serverLicenses.emplace_back(value.substr(0, equals), *count);
+        options.serverLicenses.emplace_back(PickedServerPath(value.substr(0, equals)), *count);
     return true;
 }
 
@@ -108,7 +111,7 @@ std::optional<Options> ParseOptions(Prompts& prompts, const std::vector<std::str
         }
         const std::string& value = args[++i];
         if (option == "--to") {
-            options.targets.push_back(value);
+            options.targets.push_back(PickedServerPath(value));
         } else if (option == "--group") {
             if (options.group) {
                 problem = "give one --group only";
@@ -149,7 +152,7 @@ std::optional<Options> ParseOptions(Prompts& prompts, const std::vector<std::str
 
 // The group that receives the definitions, from the current server's file as the server
 // group page loads it; null, having said why, when there is none to use.
-CServerGroup* ChooseGroup(CAssistantApp& app, const Options& options, std::ostream& err)
+CServerGroup* ChooseGroup(CAssistantApp& app, Prompts& prompts, const Options& options, std::ostream& err)
 {
     const std::string configPath = JoinPath(app.m_strCurrentServer, kServerIniName);
     app.m_strLastSelectedGroup.clear();
@@ -166,13 +169,16 @@ CServerGroup* ChooseGroup(CAssistantApp& app, const Options& options, std::ostre
     }
     CServerGroup* group = app.m_ServerGroups.Find(*options.group);
     if (!group || group->m_strName == CServerGroupList::kTemporaryGroupName) {
-        err << kPrefix << configPath << " keeps no server group named \"" << *options.group << "\"\n";
+        err << kPrefix << TerminalText(configPath) << " keeps no server group named \"" << TerminalText(*options.group)
+            << "\"\n";
         return nullptr;
     }
     if (group->m_astrServers.empty()) {
-        err << kPrefix << "the server group \"" << group->m_strName << "\" has no servers\n";
+        err << kPrefix << "the server group \"" << TerminalText(group->m_strName) << "\" has no servers\n";
         return nullptr;
     }
+    if (const std::string warning = app.m_ServerGroups.CutGroupWarning(*group); !warning.empty())
+        prompts.Show(warning, PromptIcon::Exclamation, PromptButtons::Ok);
     return group;
 }
 
@@ -182,10 +188,10 @@ void PrintResults(const std::vector<std::string>& lines, std::ostream& out)
     for (const std::string& line : lines) {
         const std::string_view text = std::string_view(line).substr(std::min<size_t>(line.size(), 2));
         switch (line.front()) {
-        case 'V': out << text << '\n'; break;
+        case 'V': out << TerminalText(text) << '\n'; break;
         case 'P':
-        case 'S': out << "  " << text << '\n'; break;
-        case 'E': out << "  error: " << text << '\n'; break;
+        case 'S': out << "  " << TerminalText(text) << '\n'; break;
+        case 'E': out << "  error: " << TerminalText(text) << '\n'; break;
         default: break;
         }
     }
@@ -198,6 +204,7 @@ std::string_view StatusWord(ServerStatus status)
     case ServerStatus::Planned: return "planned";
     case ServerStatus::NotSaved: return "not saved";
     case ServerStatus::SourceServer: return "source server";
+    case ServerStatus::SameServer: return "same server";
     case ServerStatus::VersionRefused: return "refused";
     case ServerStatus::Unreachable: return "unreachable";
     case ServerStatus::Busy: return "busy";
@@ -243,18 +250,20 @@ std::string PlanText(const PlannedDefinition& planned)
 void PrintPlan(const std::vector<ServerOutcome>& outcomes, std::ostream& out)
 {
     for (const ServerOutcome& server : outcomes) {
-        out << server.location << " (" << server.path << ")";
+        std::string heading = server.location + " (" + server.path + ")";
         if (!server.version.empty())
-            out << ", version " << server.version;
-        out << '\n';
+            heading += ", version " + server.version;
+        out << TerminalText(heading) << '\n';
         if (server.status == ServerStatus::SourceServer)
             out << "  nothing: the source server keeps its own definitions\n";
+        else if (server.status == ServerStatus::SameServer)
+            out << "  nothing: the same server as " << TerminalText(server.sameAs) << ", listed before\n";
         else if (server.status == ServerStatus::Unreachable)
             out << "  nothing: the server is out of reach\n";
         for (const std::string& error : server.write.errors)
-            out << "  error: " << error << '\n';
+            out << "  error: " << TerminalText(error) << '\n';
         for (const PlannedDefinition& planned : server.write.definitions)
-            out << "  " << planned.record->m_strName << ": " << PlanText(planned) << '\n';
+            out << "  " << TerminalText(planned.record->m_strName + ": " + PlanText(planned)) << '\n';
     }
 }
 
@@ -287,6 +296,8 @@ std::string OutcomesJson(const std::vector<ServerOutcome>& outcomes, bool dryRun
             o.Member("status", StatusWord(server.status));
             o.Raw("definitions", JsonArray(definitions));
             o.Array("errors", server.write.errors);
+            if (server.status == ServerStatus::SameServer)
+                o.Member("sameAs", server.sameAs);
         }
         servers.push_back(std::move(json));
     }
@@ -320,14 +331,14 @@ public:
     void ShowNotice(std::string_view text) override
     {
         m_progress.Clear();
-        m_err << "pldadd-cli: " << text << '\n';
+        m_err << "pldadd-cli: " << TerminalText(text) << '\n';
     }
     void ReportProgress(int done, int total, std::string_view server) override
     {
         if (server.empty())
             m_progress.Clear();
         else
-            m_progress.Show(Format("pldadd-cli: %d of %d servers done, now ", done, total) + std::string(server));
+            m_progress.Show(Format("pldadd-cli: %d of %d servers done, now ", done, total) + TerminalText(server));
     }
 
 private:
@@ -359,18 +370,21 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
     if (!LoadDefinitionSource(app, prompts, definitions, options->source, err))
         return 1;
     if (definitions.GetCount() < 1) {
-        err << kPrefix << options->source.path << " holds no definitions to distribute\n";
+        err << kPrefix << TerminalText(options->source.path) << " holds no definitions to distribute\n";
         return 1;
     }
 
-    CServerGroup* group = ChooseGroup(app, *options, err);
+    CServerGroup* group = ChooseGroup(app, prompts, *options, err);
     if (!group)
         return 1;
     app.m_ServerGroups.m_pSelectedGroup = group;
     const std::vector<std::string>& servers = group->m_astrServers;
+    // A server named in --licenses is kept as --to keeps it; group entries are compared in the same form.
+    std::vector<std::string> picked;
+    std::transform(servers.begin(), servers.end(), std::back_inserter(picked), PickedServerPath);
     for (const auto& [server, count] : options->serverLicenses) {
-        if (std::find(servers.begin(), servers.end(), server) == servers.end()) {
-            err << kPrefix << "--licenses names " << server << ", which is not a server of the group "
+        if (std::find(picked.begin(), picked.end(), server) == picked.end()) {
+            err << kPrefix << "--licenses names " << TerminalText(server) << ", which is not a server of the group "
                 << "(name it as the group does)\n";
             return 2;
         }
@@ -378,7 +392,7 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
     std::vector<unsigned int> counts(servers.size(), options->licenses);
     for (size_t i = 0; i < servers.size(); ++i) {
         for (const auto& [server, count] : options->serverLicenses) {
-            if (server == servers[i])
+            if (server == picked[i])
                 counts[i] = count;
         }
     }
@@ -386,7 +400,8 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
     for (const std::string& name : options->names) {
         CAppDef* record = definitions.FindByName(name);
         if (!record) {
-            err << kPrefix << options->source.path << " has no definition named \"" << name << "\"\n";
+            err << kPrefix << TerminalText(options->source.path) << " has no definition named \"" << TerminalText(name)
+                << "\"\n";
             return 2;
         }
         record->m_bSelected = 1;

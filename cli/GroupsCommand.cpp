@@ -6,10 +6,12 @@
 
 #include "ConsolePrompts.h"
 #include "SourceOptions.h"
+#include "TerminalText.h"
 #include "app/CAssistantApp.h"
 #include "app/CServerGroupList.h"
 #include "app/DuplicatePreference.h"
 #include "app/GroupNames.h"
+#include "app/ServerPathIdentity.h"
 #include "app/ServerValidation.h"
 #include "model/DefinitionsLayout.h"
 #include "platform/DriveTable.h"
@@ -56,7 +58,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 problem = options.server ? "give --server once" : "--server needs a value";
                 return std::nullopt;
             }
-            options.server = args[++i];
+            options.server = PickedServerPath(args[++i]);
         } else if (args[i].starts_with("--")) {
             problem = "unexpected argument '" + args[i] + "'";
             return std::nullopt;
@@ -87,12 +89,12 @@ void PrintGroups(const CServerGroupList& groups, std::ostream& out)
     for (const auto& group : groups.Groups()) {
         if (group->m_strName == CServerGroupList::kTemporaryGroupName)
             continue;
-        out << group->m_strName;
+        out << TerminalText(group->m_strName);
         if (group->m_nDuplicate != kDuplicateNone)
             out << " [" << DuplicatePreferenceWord(group->m_nDuplicate) << ']';
         out << '\n';
         for (const std::string& server : group->m_astrServers)
-            out << "  " << server << '\n';
+            out << "  " << TerminalText(server) << '\n';
     }
 }
 
@@ -118,7 +120,7 @@ public:
         const DriveTable drives = DriveTable::FromEnvironment();
         Platform& platform = m_app.GetPlatform();
         for (const std::string& picked : servers) {
-            const std::string path = ToUpperAscii(picked);
+            const std::string path = PickedServerPath(picked);
             if (path.empty())
                 return Refuse("A server path cannot be empty.");
             if (!ValidateServer(platform, path) ||
@@ -140,8 +142,9 @@ public:
         }
         for (const std::string& server : servers) {
             auto& listed = group->m_astrServers;
+            const std::string path = PickedServerPath(server);
             const auto found = std::find_if(listed.begin(), listed.end(),
-                                            [&](const std::string& s) { return EqualsIgnoreCase(s, server); });
+                                            [&](const std::string& s) { return PickedServerPath(s) == path; });
             if (found == listed.end())
                 return Refuse(server + " is not in the server group \"" + name + "\".");
             listed.erase(found);
@@ -223,6 +226,10 @@ int RunGroupsCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vec
     const std::string configPath = JoinPath(server, kServerIniName);
     app.m_strLastSelectedGroup.clear();
     app.m_ServerGroups.Load(configPath, app.m_strLastSelectedGroup);
+    for (const auto& group : app.m_ServerGroups.Groups()) {
+        if (const std::string warning = app.m_ServerGroups.CutGroupWarning(*group); !warning.empty())
+            prompts.Show(warning, PromptIcon::Exclamation, PromptButtons::Ok);
+    }
 
     const std::vector<std::string>& operands = options->operands;
     const std::vector<std::string> servers(operands.begin() + std::min<size_t>(1, operands.size()), operands.end());

@@ -19,14 +19,18 @@ std::string JsonString(std::string_view text)
         case '\n': json += "\\n"; break;
         case '\r': json += "\\r"; break;
         case '\t': json += "\\t"; break;
-        default:
-            if (byte < 0x20) {
+        default: {
+            // DEL and the C1 controls of the code page's unassigned bytes are escaped too, so
+            // that the JSON is safe to show on a terminal.
+            const char16_t character = Windows1252ToUnicode(byte);
+            if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
                 json += "\\u00";
-                json += kHex[byte >> 4];
-                json += kHex[byte & 0xF];
+                json += kHex[character >> 4];
+                json += kHex[character & 0xF];
             } else {
-                AppendUtf8(json, Windows1252ToUnicode(byte));
+                AppendUtf8(json, character);
             }
+        }
         }
     }
     json += '"';

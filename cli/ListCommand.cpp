@@ -4,6 +4,7 @@
 
 #include "Json.h"
 #include "SourceOptions.h"
+#include "TerminalText.h"
 #include "app/CAssistantApp.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
@@ -14,8 +15,8 @@ const char* const kListUsage =
     "usage: pldadd-cli list SOURCE [--json]\n"
     "\n"
     "Lists the definitions of a source as the assistant reads them, one line per definition:\n"
-    "number, type, name and code separated by tabs. With --json, an array of objects holding\n"
-    "every field of each definition (text in UTF-8).\n"
+    "number, type, name and code separated by tabs, control characters shown as \\x1B. With\n"
+    "--json, an array of objects holding every field of each definition. Text is in UTF-8.\n"
     "Exit status: 0 listed, 1 the source cannot be read, 2 wrong arguments.\n"
     "\n";
 
@@ -115,7 +116,8 @@ int RunListCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vecto
     } else {
         for (int i = 1; i <= definitions.GetCount(); ++i) {
             const CAppDef& d = *definitions.GetAt(i);
-            out << i << '\t' << d.m_strType << '\t' << d.m_strName << '\t' << d.m_strCode << '\n';
+            out << i << '\t' << TerminalText(d.m_strType) << '\t' << TerminalText(d.m_strName) << '\t'
+                << TerminalText(d.m_strCode) << '\n';
         }
     }
     return out ? 0 : 1;

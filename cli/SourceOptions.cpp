@@ -4,7 +4,9 @@
 #include <ostream>
 
 #include "ConsolePrompts.h"
+#include "TerminalText.h"
 #include "app/CAssistantApp.h"
+#include "app/ServerPathIdentity.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
 #include "platform/ServerFiles.h"
@@ -72,7 +74,8 @@ bool TakeSourceOption(const std::vector<std::string>& args, size_t& i, Definitio
         problem = "give one source only";
     } else {
         choice.kind = source->kind;
-        choice.path = value;
+        // A server is kept as the source page keeps it; a program file as given.
+        choice.path = source->kind == CAppDefList::kBrowse ? value : PickedServerPath(value);
     }
     return true;
 }
@@ -91,11 +94,12 @@ std::string CheckSourceChoice(const DefinitionSourceChoice& choice)
 bool IsServerDirectory(Platform& platform, const std::string& path, std::ostream& err)
 {
     if (!platform.serverFiles.IsDirectory(path)) {
-        err << "pldadd-cli: cannot read the server " << path << ": no such directory\n";
+        err << "pldadd-cli: cannot read the server " << TerminalText(path) << ": no such directory\n";
         return false;
     }
     if (const auto status = platform.serverFiles.Status(JoinPath(path, kServerIniName)); !status || status->isDirectory) {
-        err << "pldadd-cli: " << path << " is not a metering server: it has no " << kServerIniName << '\n';
+        err << "pldadd-cli: " << TerminalText(path) << " is not a metering server: it has no " << kServerIniName
+            << '\n';
         return false;
     }
     return true;

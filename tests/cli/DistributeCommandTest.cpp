@@ -215,7 +215,9 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
         {{"--server", "F:\\SRC", "--group", "Sales", "--to", "F:\\T"}, 2, false, "--to or --group, not both"},
         {{"--server", "F:\\SRC", "--group", "Sales", "--group", "Sales"}, 2, false, "one --group only"},
         {{"--server", "F:\\SRC", "--group", "Sales", "--licenses", "F:\\NOPE=3"}, 2, false, "names F:\\NOPE, which"},
-        {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "f:\\t=3"}, 2, false, "names f:\\t, which"},
+        // Drive paths are upper-cased on both sides; another form of the path is another name.
+        {{"--server", "F:\\SRC", "--to", "f:\\t", "--licenses", "\\\\server\\share\\t=3"}, 2, false,
+         "names \\\\SERVER\\SHARE\\T, which"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "=3"}, 2, false, "--licenses takes a count"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=5001"}, 2, false, "--licenses takes a count"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=-1"}, 2, false, "--licenses takes a count"},
