@@ -241,10 +241,11 @@ TEST_F(ServerWriterTest, BackupKeepsTheReplacedLocalDefinitionsInTheirOldKeyForm
         return key + "=" + SiteBuilder::ProgramLine(name, code) + "\r\n" + key + "W=;1;;;;;;0000\r\n" + key +
                "F=B;;;A;;;A;;;;\r\n" + key + "C=0;0;H\r\n\r\n";
     };
-    // The global Beta is replaced without a copy; a suite has no W and F lines.
+    // The global Beta is replaced without a copy; a suite has no W and F lines. Alpha and Gamma
+    // took their new codes before the suite was copied, and the suite followed them.
     EXPECT_EQ(site.Read("SRV1/SYSTEM/OLDDEFS.BAK"),
               "\t1998/07/04 - 10:30:15\r\n" + programBlock(1, "Alpha", "ALPHA") + programBlock(3, "Gamma", "GAMMA") +
-                  "Application4=" + SiteBuilder::SuiteLine("Office", "OFFICE", {"ALPHA", "GAMMA"}) +
+                  "Application4=" + SiteBuilder::SuiteLine("Office", "OFFICE", {"ALPHAX", "GAMMAX"}) +
                   "\r\nApplication4C=0;0;H\r\n\r\n"
                   "\t1998/07/04 - 11:00:05\r\n" +
                   programBlock(5, "Delta", "DELTA"));
