@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -323,9 +324,10 @@ void ReportError(SessionSink& sink, ServerWrite& result, const std::string& text
 
 // The definitions of the plan, in its order, through the report: backups, suites, licence
 // and queue files and the definition lines. Each written definition's licence count becomes
-// the one the file holds.
+// the one the file holds. The licence and queue files that were not there before are added
+// to `created`.
 void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report, const DefinitionsLayout& layout,
-               std::string_view serverDirectory, ServerWrite& result)
+               std::string_view serverDirectory, ServerWrite& result, std::vector<std::filesystem::path>& created)
 {
     Profile& profile = platform.profile;
     const std::string serverIni = JoinPath(serverDirectory, kServerIniName);
@@ -341,10 +343,16 @@ void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report,
             backup.Append(layout, write.number);
         if (!write.previousCode.empty())
             RepointServerSuites(layout, write.previousCode, write.code);
-        if (write.problem.empty())
+        if (write.problem.empty()) {
+            for (const char* extension : {".LIC", ".QUE"}) {
+                std::filesystem::path file = platform.paths.Resolve(JoinPath(serverDirectory, write.code + extension));
+                if (!platform.files.Status(file))
+                    created.push_back(std::move(file));
+            }
             write.licenses =
                 WriteLicenses(platform, report, record, serverDirectory, write.previousCode, write.code, recordSize)
                     .count;
+        }
         record.WriteToServer(profile, report, serverIni, write.number);
         report.AddResultLine(std::string(record.m_strType == "S" ? "S;" : "P;") + record.m_strName + " - " +
                              std::to_string(write.licenses) + " licenses");
@@ -463,10 +471,11 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
     // PLD.INI learns of new definitions only once the file that holds them is saved: a 2.9
     // server's PLDAPPS.INI is saved on its own first, and PLD.INI is left alone when it fails.
     const bool ownFile = layout.File() != serverIni;
+    std::vector<std::filesystem::path> createdFiles;
     bool saved = false;
     {
         ProfileFiles::Batch batch(profile.Files());
-        WritePlan(list, platform, report, layout, server, result);
+        WritePlan(list, platform, report, layout, server, result, createdFiles);
         if (!ownFile)
             WriteServerKeys(profile, layout, serverIni, result, storedCount);
         saved = batch.Commit();
@@ -480,6 +489,9 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
     report.Deliver(saved);
     result.saved = saved;
     if (!saved) {
+        // No definition names them.
+        for (const std::filesystem::path& file : createdFiles)
+            platform.files.RemoveFile(file);
         ReportError(context.sink, result,
                     "Could not save the definitions on " + server +
                         ": a file in its SYSTEM folder is read-only or out of reach. The server keeps the "

@@ -717,6 +717,9 @@ TEST_F(ServerWriterTest, ADefinitionsFileThatCannotBeReplacedLeavesPldIniAsItWas
 
     EXPECT_EQ(site.Read("SRV/SYSTEM/PLD.INI"), pldIni);
     EXPECT_EQ(DefinitionLine(server, 3), "");
+    // The licence and queue files made for it went again: nothing names them.
+    EXPECT_FALSE(site.Exists("SRV/BRAND.LIC"));
+    EXPECT_FALSE(site.Exists("SRV/BRAND.QUE"));
     EXPECT_THAT(sink.ResultLines(),
                 ElementsAre("E;Could not save the definitions on F:\\SRV: a file in its SYSTEM folder is read-only or "
                             "out of reach. The server keeps the definitions it had."));
