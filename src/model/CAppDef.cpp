@@ -145,15 +145,16 @@ bool CAppDef::CanBeWritten(std::string_view serverVersion) const
 
 void CAppDef::BlankUnwritableCharacters()
 {
+    // Every text member: the lines are made of them, and what is shown comes from them.
     std::string* const texts[] = {
-        &m_strType,         &m_strName,           &m_strCode,          &m_strEarlyDetection,
-        &m_strMonitorMode,  &m_strQueuing,        &m_strMailUnavailable, &m_strMailUnauthorized,
-        &m_strMailLimit,    &m_strTimesAllowed,   &m_strDrives,        &m_strPath,
-        &m_strFileName,     &m_strSizeOp,         &m_strSizeLow,       &m_strSizeHigh,
-        &m_strDateOp,       &m_strDateLow,        &m_strDateLowSecs,   &m_strDateHigh,
-        &m_strDateHighSecs, &m_strWindowTitle,    &m_strWindowClass,   &m_strVerProduct,
-        &m_strVerCompany,   &m_strVerVersion,     &m_strVerLanguage,   &m_strVerLangCode,
-        &m_strCostPerTime,  &m_strCostPerAccess,  &m_strCostUnit,      &m_strEnterpriseId,
+        &m_strType, &m_strName, &m_strCode, &m_strEarlyDetection, &m_strMonitorMode, &m_strQueuing,
+        &m_strMailUnavailable, &m_strMailUnauthorized, &m_strMailLimit, &m_strTimesAllowed,
+        &m_strDrives, &m_strPath, &m_strFileName,
+        &m_strSizeOp, &m_strSizeLow, &m_strSizeHigh,
+        &m_strDateOp, &m_strDateLow, &m_strDateLowSecs, &m_strDateHigh, &m_strDateHighSecs,
+        &m_strWindowTitle, &m_strWindowClass,
+        &m_strVerProduct, &m_strVerCompany, &m_strVerVersion, &m_strVerLanguage, &m_strVerLangCode,
+        &m_strCostPerTime, &m_strCostPerAccess, &m_strCostUnit, &m_strEnterpriseId,
     };
     for (std::string* text : texts)
         *text = BlankUnwritable(std::move(*text));
