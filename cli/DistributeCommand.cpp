@@ -220,6 +220,7 @@ std::string_view FateWord(DefinitionFate fate)
     case DefinitionFate::KeptNoOverwrite: return "kept: no overwrite";
     case DefinitionFate::KeptAnsweredNo: return "kept: answered no";
     case DefinitionFate::LimitReached: return "limit reached";
+    case DefinitionFate::Unwritable: return "unwritable";
     }
     return "";
 }
@@ -233,6 +234,8 @@ std::string PlanText(const PlannedDefinition& planned)
         return "kept out: the server keeps its local definition (the answer was no)";
     case DefinitionFate::LimitReached:
         return "kept out: the server has no definition number left";
+    case DefinitionFate::Unwritable:
+        return "kept out: one of its values cannot be stored in a definitions file";
     case DefinitionFate::New:
     case DefinitionFate::Replaced:
         break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,8 +122,8 @@ void RepointServerSuites(const DefinitionsLayout& layout, std::string_view oldCo
 
 // Gives the record a code that no definition of the server has. When the code was in the
 // way because the server holds this very definition (same name, letter case counting) under
-// it, returns the server's code so that licences and suites can follow; else "". The server
-// tables stand for the server's lines: the plan decides before anything is written.
+// it, returns the server's code so that the collection's suites can follow; else "". The
+// server tables stand for the server's lines: the plan decides before anything is written.
 std::string MakeServerUniqueCode(CAppDefList& list, CAppDef& record)
 {
     const int holder = list.FindServerCode(record.m_strCode);
@@ -141,6 +142,26 @@ std::string MakeServerUniqueCode(CAppDefList& list, CAppDef& record)
     if (list.m_astrServerNames[held] != record.m_strName)
         return {};
     return list.m_astrServerCodes[held];
+}
+
+// The code of the definition at that number which a record now written there with
+// newCode takes the place of, when it differs: the server's suites and the licence texts
+// follow it to the new code. "" when the codes are the same or the server's is empty.
+std::string ReplacedCode(const CAppDefList& list, int number, std::string_view newCode)
+{
+    const std::string& replaced = list.m_astrServerCodes[static_cast<size_t>(number - 1)];
+    return replaced == newCode ? std::string() : replaced;
+}
+
+// The "E" line of a definition whose code cannot name its licence and queue files.
+std::string LicenseFileProblem(const CAppDef& record)
+{
+    const std::string start = "No licence or queue file for " + record.m_strName + ": ";
+    if (record.m_strCode.empty())
+        return start + "it has no code.";
+    if (!IsSafeFileCode(record.m_strCode))
+        return start + "its code would name a file outside the server directory.";
+    return {};
 }
 
 // The fate of a record whose name the server has as a local definition, asking the user
@@ -185,6 +206,16 @@ std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prom
             planned.fate = DefinitionFate::LimitReached;
             continue;
         }
+        // Decided before a number is taken, so that the next definition takes it: a line the
+        // file refuses would leave a hole that hides every later definition.
+        record.CorrectCriteria();
+        if (!record.CanBeWritten(list.m_strServerVersion)) {
+            planned.fate = DefinitionFate::Unwritable;
+            planned.problem = "The definition " + BlankUnwritable(record.m_strName) +
+                              " was not written: one of its values holds a line break or a NUL character, "
+                              "which a definitions file cannot hold.";
+            continue;
+        }
         const int found = list.FindServerName(record.m_strName);
         if (found == -1) {
             if (++lastNumber > CAppDefList::m_nMaxApps) {
@@ -209,19 +240,22 @@ std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prom
             planned.backup = !global && list.m_nDuplicateMode == kDuplicateBackupOverwrite;
         }
 
-        planned.previousCode = MakeServerUniqueCode(list, record);
-        if (!planned.previousCode.empty())
-            RepointCollectionSuites(list, planned.previousCode, record.m_strCode);
+        if (const std::string heldCode = MakeServerUniqueCode(list, record); !heldCode.empty())
+            RepointCollectionSuites(list, heldCode, record.m_strCode);
+        if (planned.fate == DefinitionFate::Replaced)
+            planned.previousCode = ReplacedCode(list, planned.number, record.m_strCode);
         planned.codeChanged = record.m_strCode != planned.code;
         planned.code = record.m_strCode;
-        planned.licenses = std::min<unsigned>(
-            FindLicenseCount(record.m_astrLicenseServers, record.m_anLicenseCounts, serverDirectory),
-            PLDADM_MAX_LICENSE_RECORD);
-        if (planned.fate == DefinitionFate::New) {
-            const auto entry = static_cast<size_t>(lastNumber - 1);
-            list.m_astrServerNames[entry] = record.m_strName;
-            list.m_astrServerCodes[entry] = record.m_strCode;
-        }
+        planned.problem = LicenseFileProblem(record);
+        if (planned.problem.empty())
+            planned.licenses = std::min<unsigned>(
+                FindLicenseCount(record.m_astrLicenseServers, record.m_anLicenseCounts, serverDirectory),
+                PLDADM_MAX_LICENSE_RECORD);
+        // Later records see the number as it will be: this name under this code. A replaced
+        // code is free again and the new one taken, so codes stay unique on the server.
+        const auto entry = static_cast<size_t>(planned.number - 1);
+        list.m_astrServerNames[entry] = record.m_strName;
+        list.m_astrServerCodes[entry] = record.m_strCode;
     }
     return plan;
 }
@@ -289,16 +323,20 @@ void ReportError(SessionSink& sink, ServerWrite& result, const std::string& text
     result.errors.push_back(text);
 }
 
-// The writes of the plan, in its order, through the report; each written definition's
-// licence count becomes the one the file holds.
+// The definitions of the plan, in its order, through the report: backups, suites, licence
+// and queue files and the definition lines. Each written definition's licence count becomes
+// the one the file holds. The licence and queue files that were not there before are added
+// to `created`.
 void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report, const DefinitionsLayout& layout,
-               std::string_view serverDirectory, ServerWrite& result)
+               std::string_view serverDirectory, ServerWrite& result, std::vector<std::filesystem::path>& created)
 {
     Profile& profile = platform.profile;
     const std::string serverIni = JoinPath(serverDirectory, kServerIniName);
     const int recordSize = LicenseRecordSize(list.m_strServerVersion);
     DefinitionsBackup backup(platform, serverIni);
     for (PlannedDefinition& write : result.definitions) {
+        if (write.fate == DefinitionFate::Unwritable)
+            ReportError(report, result, write.problem);
         if (!write.IsWritten())
             continue;
         CAppDef& record = *write.record;
@@ -306,18 +344,37 @@ void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report,
             backup.Append(layout, write.number);
         if (!write.previousCode.empty())
             RepointServerSuites(layout, write.previousCode, write.code);
-        const LicenseWriteResult licenses =
-            WriteLicenses(platform, report, record, serverDirectory, write.previousCode, write.code, recordSize);
-        write.licenses = licenses.count;
+        if (write.problem.empty()) {
+            for (const char* extension : {".LIC", ".QUE"}) {
+                std::filesystem::path file = platform.paths.Resolve(JoinPath(serverDirectory, write.code + extension));
+                if (!platform.files.Status(file))
+                    created.push_back(std::move(file));
+            }
+            write.licenses =
+                WriteLicenses(platform, report, record, serverDirectory, write.previousCode, write.code, recordSize)
+                    .count;
+        }
         record.WriteToServer(profile, report, serverIni, write.number);
         report.AddResultLine(std::string(record.m_strType == "S" ? "S;" : "P;") + record.m_strName + " - " +
-                             std::to_string(licenses.count) + " licenses");
-        if (licenses.codeRefused)
-            ReportError(report, result, "No licence or queue file for " + record.m_strName +
-                                            ": its code would name a file outside the server directory.");
-        if (write.fate == DefinitionFate::New)
-            profile.WriteString(serverIni, kServerSection, kApplicationsKey, std::to_string(write.number));
+                             std::to_string(write.licenses) + " licenses");
+        if (!write.problem.empty())
+            ReportError(report, result, write.problem);
     }
+}
+
+// The server-wide keys of a write: Applications raised to cover every definition the server
+// holds and every new number (a count left below them by an interrupted write is mended
+// too), and the agents asked to reload.
+void WriteServerKeys(Profile& profile, const DefinitionsLayout& layout, std::string_view serverIni,
+                     const ServerWrite& result, int storedCount)
+{
+    int highest = ForEachMainLine(layout, [](int, auto&) {});
+    for (const PlannedDefinition& write : result.definitions) {
+        if (write.fate == DefinitionFate::New)
+            highest = std::max(highest, write.number);
+    }
+    if (highest > storedCount)
+        profile.WriteString(serverIni, kServerSection, kApplicationsKey, std::to_string(highest));
     profile.WriteString(serverIni, kServerSection, kRefreshKey, "Yes");
 }
 
@@ -372,16 +429,35 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         own != kDuplicateNone)
         list.m_nDuplicateMode = own;
     const DefinitionsLayout layout(profile, serverIni, list.m_strServerVersion);
+    // A file that is there but cannot be read would pass for an empty one: every number would
+    // look free, and its writes are refused.
+    for (const std::string& file : {serverIni, layout.File()}) {
+        if (!profile.Files().IsReadable(platform.paths.Resolve(file))) {
+            const std::string text = "Cannot read " + file + " (no permission, or it is not a file): nothing is "
+                                     "written to " + server + ".";
+            if (mode == WriteMode::PlanOnly)
+                result.errors.push_back(text);
+            else
+                ReportError(context.sink, result, text);
+            return result;
+        }
+    }
     const std::string applications = profile.GetString(serverIni, kServerSection, kApplicationsKey);
+    const int storedCount = applications.empty() ? 1 : LeadingInteger(applications);
     // New definitions go after the highest number in use. A count below the definitions the
     // server holds (left by hand or by an interrupted write) must not put a new definition
-    // over one of them.
+    // over one of them; one beyond the last number leaves no number free.
     const int lastNumber =
-        std::max(applications.empty() ? 1 : LeadingInteger(applications), ForEachMainLine(layout, [](int, auto&) {}));
+        std::min(std::max(storedCount, ForEachMainLine(layout, [](int, auto&) {})), CAppDefList::m_nMaxApps);
 
     result.definitions = PlanServerWrites(list, platform.prompts, layout, server, lastNumber);
-    if (mode == WriteMode::PlanOnly)
+    if (mode == WriteMode::PlanOnly) {
+        for (const PlannedDefinition& planned : result.definitions) {
+            if (!planned.problem.empty())
+                result.errors.push_back(planned.problem);
+        }
         return result;
+    }
     const bool needsIdentifiers = std::any_of(result.definitions.begin(), result.definitions.end(), [](const auto& d) {
         return d.IsWritten() && d.record->m_strEnterpriseId.empty();
     });
@@ -405,25 +481,40 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
     // files before the definitions that name them, which replace files already there.
     DeferredSync durable(platform.files);
     PendingServerReport report(context.sink);
+    // PLD.INI learns of new definitions only once the file that holds them is saved: a 2.9
+    // server's PLDAPPS.INI is saved on its own first, and PLD.INI is left alone when it fails.
+    const bool ownFile = layout.File() != serverIni;
+    std::vector<std::filesystem::path> createdFiles;
     bool saved = false;
     {
         ProfileFiles::Batch batch(profile.Files());
-        // The batch writes its files in the order it first opened them. Opening the
-        // definitions file first lets the definitions land before the Applications count in
-        // PLD.INI that points at them.
-        layout.ReadLine(1);
-        WritePlan(list, platform, report, layout, server, result);
+        WritePlan(list, platform, report, layout, server, result, createdFiles);
+        if (!ownFile)
+            WriteServerKeys(profile, layout, serverIni, result, storedCount);
         saved = batch.Commit();
+    }
+    bool keysSaved = saved;
+    if (saved && ownFile) {
+        ProfileFiles::Batch batch(profile.Files());
+        WriteServerKeys(profile, layout, serverIni, result, storedCount);
+        keysSaved = batch.Commit();
     }
     report.Deliver(saved);
     result.saved = saved;
     if (!saved) {
+        // No definition names them.
+        for (const std::filesystem::path& file : createdFiles)
+            platform.files.RemoveFile(file);
         ReportError(context.sink, result,
                     "Could not save the definitions on " + server +
                         ": a file in its SYSTEM folder is read-only or out of reach. The server keeps the "
                         "definitions it had.");
         return result;
     }
+    if (!keysSaved)
+        ReportError(context.sink, result,
+                    "The definitions were saved on " + server + ", but its " + std::string(kServerIniName) +
+                        " could not be written: the server was not asked to reload its definitions.");
     WriteEventWithRetries(context, server);
     if (!durable.End())
         ReportError(context.sink, result,

@@ -23,6 +23,7 @@ enum class DefinitionFate {
     KeptNoOverwrite, // the server keeps its local definition, as the duplicate mode says
     KeptAnsweredNo,  // the server keeps its local definition: the question was answered no
     LimitReached,    // no number was left for it, or for a definition before it
+    Unwritable,      // a value holds what a definitions file cannot: it takes no number
 };
 
 struct PlannedDefinition {
@@ -33,11 +34,14 @@ struct PlannedDefinition {
     bool backup = false; // the local definition it replaces goes to OLDDEFS.BAK first
     std::string code;    // its code on this server
     bool codeChanged = false;
-    // The server's code of this very definition when the code had to move (licences and
-    // suites follow it), else "".
+    // The code of the server's definition it replaces when that code differs from its own
+    // (the server's suites and the licence texts follow it to the new code), else "".
     std::string previousCode;
     // The licences planned for this server; once written, the licences the file holds.
     unsigned licenses = 0;
+    // The error it reports on this server (an "E" result line): it cannot be written, or its
+    // code names no licence file. "" when there is none.
+    std::string problem;
 
     bool IsWritten() const { return number > 0; }
 };
@@ -49,16 +53,17 @@ struct ServerWrite {
     bool saved = false;
     // Every selected record, in slot order.
     std::vector<PlannedDefinition> definitions;
-    // The texts of the "E" result lines it added.
+    // The texts of the "E" result lines it added, or a plan would add.
     std::vector<std::string> errors;
 };
 
 enum class WriteMode {
     Write,
     // Decides everything as Write does (asking the questions the duplicate mode asks, and
-    // changing the records' codes and suites in memory as the write would) and writes
-    // nothing: no definition, licence, queue, backup, event or identifier. The sink hears
-    // only of a server out of reach.
+    // changing the records' codes, suites and criteria in memory as the write would) and
+    // writes nothing: no definition, licence, queue, backup, event or identifier. The sink
+    // hears only of a server out of reach; the errors the write would report are in
+    // ServerWrite::errors.
     PlanOnly,
 };
 
@@ -68,11 +73,14 @@ enum class WriteMode {
 // AppDefDuplicateLocal overrides it from here on); others get the next free number up to
 // 101. Codes are made unique on the server and suites repointed, licence and queue files
 // written, identifiers stamped, replaced local definitions backed up to OLDDEFS.BAK; the
-// server is then asked to reload its definitions and gets an event record.
+// server is then asked to reload its definitions, Applications is raised to cover every
+// definition it holds, and it gets an event record. A definition whose values a definitions
+// file cannot hold is reported with an "E" line and takes no number.
 //
 // The server's definition files change all at once or not at all: the profile writes are
-// collected and committed together, and a server whose files cannot be written is reported
-// with an "E" result line instead of the lines of the definitions it did not get. Its files
+// collected and committed together, and a server whose files cannot be read or written is
+// reported with an "E" result line instead of the lines of the definitions it did not get.
+// PLD.INI learns of new definitions only after the file holding them is saved. Its files
 // reach the disk together (DeferredSync), the licence and queue files before the definitions
 // that name them; a final sync that fails adds an "E" line after the others.
 ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory,

@@ -1,5 +1,6 @@
 #include "model/CAppDef.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "model/DefinitionsLayout.h"
@@ -12,6 +13,8 @@ namespace {
 // Servers before this version store file dates with two-digit years.
 constexpr std::string_view kFourDigitYearVersion = "2.8";
 constexpr std::string_view kSuiteLineDeleted = "<deleted because of suite def>";
+// What no line of a profile file can hold: a line break ends it, a NUL ends the C string.
+constexpr std::string_view kUnwritable("\r\n\0", 3);
 
 std::string JoinFields(std::initializer_list<std::string_view> fields)
 {
@@ -46,59 +49,74 @@ bool IsOneValueOp(const std::string& op)
 void CAppDef::WriteToServer(Profile& profile, SessionSink& sink, std::string_view serverIni, int number)
 {
     const DefinitionsLayout layout(profile, serverIni);
-    const auto writeLine = [&](std::string_view suffix, const std::string& value) {
-        layout.WriteLine(number, suffix, value);
-        sink.AddLogLine(ApplicationKey(number, suffix) + "=" + value);
-    };
+    CorrectCriteria();
+    for (const Line& line : ServerLines(layout.Version())) {
+        if (line.value) {
+            layout.WriteLine(number, line.suffix, *line.value);
+            sink.AddLogLine(ApplicationKey(number, line.suffix) + "=" + *line.value);
+        } else {
+            layout.DeleteLine(number, line.suffix);
+            sink.AddLogLine(ApplicationKey(number, line.suffix) + "=" + std::string(kSuiteLineDeleted));
+        }
+    }
+}
 
+void CAppDef::CorrectCriteria()
+{
+    if (m_strType != "P")
+        return;
+    if ((m_strMailLimit == "E" && m_strMonitorMode != "P") || (m_strMailLimit == "R" && m_strMonitorMode != "R"))
+        m_strMailLimit.clear();
+
+    if (m_strDateOp == "A") {
+        m_strDateLow.clear();
+        m_strDateLowSecs.clear();
+    }
+    if (m_strDateOp == "A" || IsOneValueOp(m_strDateOp)) {
+        m_strDateHigh.clear();
+        m_strDateHighSecs.clear();
+    }
+
+    if (m_strSizeOp == "A")
+        m_strSizeLow.clear();
+    if (m_strSizeOp == "A" || IsOneValueOp(m_strSizeOp))
+        m_strSizeHigh.clear();
+    if (m_strSizeLow.empty() && m_strSizeHigh.empty())
+        m_strSizeOp = "A";
+    else if (!m_strSizeLow.empty() && !m_strSizeHigh.empty())
+        m_strSizeOp = "B";
+}
+
+std::vector<CAppDef::Line> CAppDef::ServerLines(std::string_view serverVersion) const
+{
+    std::vector<Line> lines;
     if (m_strType == "P") {
-        if ((m_strMailLimit == "E" && m_strMonitorMode != "P") || (m_strMailLimit == "R" && m_strMonitorMode != "R"))
-            m_strMailLimit.clear();
+        lines.push_back({"", JoinFields({m_strType, m_nPlatform == 1 ? "DOS" : "W3X", m_strName, m_strCode,
+                                         std::to_string(m_nReminderInitial), std::to_string(m_nReminderSubsequent),
+                                         std::to_string(m_nReminderReset), m_strEarlyDetection, m_strMonitorMode,
+                                         m_strQueuing, m_strMailUnavailable, m_strMailUnauthorized, m_strMailLimit,
+                                         m_strTimesAllowed})});
 
-        writeLine("", JoinFields({m_strType, m_nPlatform == 1 ? "DOS" : "W3X", m_strName, m_strCode,
-                                  std::to_string(m_nReminderInitial), std::to_string(m_nReminderSubsequent),
-                                  std::to_string(m_nReminderReset), m_strEarlyDetection, m_strMonitorMode,
-                                  m_strQueuing, m_strMailUnavailable, m_strMailUnauthorized, m_strMailLimit,
-                                  m_strTimesAllowed}));
-
-        if (m_strDateOp == "A") {
-            m_strDateLow.clear();
-            m_strDateLowSecs.clear();
-        }
-        if (m_strDateOp == "A" || IsOneValueOp(m_strDateOp)) {
-            m_strDateHigh.clear();
-            m_strDateHighSecs.clear();
-        }
         std::string dateLow = m_strDateLow;
         std::string dateHigh = m_strDateHigh;
-        if ((!dateLow.empty() || !dateHigh.empty()) && IsVersionBelow(layout.Version(), kFourDigitYearVersion)) {
+        if ((!dateLow.empty() || !dateHigh.empty()) && IsVersionBelow(serverVersion, kFourDigitYearVersion)) {
             dateLow = TwoDigitYearDate(dateLow);
             dateHigh = TwoDigitYearDate(dateHigh);
         }
-
-        if (m_strSizeOp == "A")
-            m_strSizeLow.clear();
-        if (m_strSizeOp == "A" || IsOneValueOp(m_strSizeOp))
-            m_strSizeHigh.clear();
-        if (m_strSizeLow.empty() && m_strSizeHigh.empty())
-            m_strSizeOp = "A";
-        else if (!m_strSizeLow.empty() && !m_strSizeHigh.empty())
-            m_strSizeOp = "B";
-
         if (m_bGenericCriteria)
-            writeLine("F", JoinFields({"B", "", m_strFileName, "A", "", "", "A", "", "", "", ""}));
+            lines.push_back({"F", JoinFields({"B", "", m_strFileName, "A", "", "", "A", "", "", "", ""})});
         else
-            writeLine("F", JoinFields({m_strDrives, m_strPath, m_strFileName, m_strSizeOp, m_strSizeLow,
-                                       m_strSizeHigh, m_strDateOp, dateLow, m_strDateLowSecs, dateHigh,
-                                       m_strDateHighSecs}));
+            lines.push_back({"F", JoinFields({m_strDrives, m_strPath, m_strFileName, m_strSizeOp, m_strSizeLow,
+                                              m_strSizeHigh, m_strDateOp, dateLow, m_strDateLowSecs, dateHigh,
+                                              m_strDateHighSecs})});
 
         const std::string position = std::to_string(m_bGenericCriteria ? 1 : m_nTitlePosition);
         if (!m_bGenericCriteria && m_bUseVersionBlock)
-            writeLine("W", JoinFields({m_strWindowTitle, position, m_strWindowClass, m_strVerProduct, m_strVerCompany,
-                                       m_strVerVersion, m_strVerLanguage, m_strVerLangCode}));
+            lines.push_back({"W", JoinFields({m_strWindowTitle, position, m_strWindowClass, m_strVerProduct,
+                                              m_strVerCompany, m_strVerVersion, m_strVerLanguage, m_strVerLangCode})});
         else
-            writeLine("W", JoinFields({m_strWindowTitle, position, m_bGenericCriteria ? "" : m_strWindowClass, "", "",
-                                       "", "", "0000"}));
+            lines.push_back({"W", JoinFields({m_strWindowTitle, position, m_bGenericCriteria ? "" : m_strWindowClass,
+                                              "", "", "", "", "0000"})});
     } else {
         std::string line = JoinFields({m_strType, m_strName, m_strCode, std::to_string(m_nReminderInitial),
                                        std::to_string(m_nReminderSubsequent), std::to_string(m_nReminderReset),
@@ -107,15 +125,48 @@ void CAppDef::WriteToServer(Profile& profile, SessionSink& sink, std::string_vie
             line += ';';
             line += component;
         }
-        writeLine("", line);
-        for (const std::string_view suffix : {"F", "W"}) {
-            layout.DeleteLine(number, suffix);
-            sink.AddLogLine(ApplicationKey(number, suffix) + "=" + std::string(kSuiteLineDeleted));
-        }
+        lines.push_back({"", std::move(line)});
+        lines.push_back({"F", std::nullopt});
+        lines.push_back({"W", std::nullopt});
     }
 
-    writeLine("C", JoinFields({m_strCostPerAccess, m_strCostPerTime, m_strCostUnit}));
-    writeLine("E", m_strEnterpriseId);
+    lines.push_back({"C", JoinFields({m_strCostPerAccess, m_strCostPerTime, m_strCostUnit})});
+    lines.push_back({"E", m_strEnterpriseId});
+    return lines;
+}
+
+bool CAppDef::CanBeWritten(std::string_view serverVersion) const
+{
+    const std::vector<Line> lines = ServerLines(serverVersion);
+    return std::none_of(lines.begin(), lines.end(), [](const Line& line) {
+        return line.value && line.value->find_first_of(kUnwritable) != std::string::npos;
+    });
+}
+
+void CAppDef::BlankUnwritableCharacters()
+{
+    // Every text member: the lines are made of them, and what is shown comes from them.
+    std::string* const texts[] = {
+        &m_strType, &m_strName, &m_strCode, &m_strEarlyDetection, &m_strMonitorMode, &m_strQueuing,
+        &m_strMailUnavailable, &m_strMailUnauthorized, &m_strMailLimit, &m_strTimesAllowed,
+        &m_strDrives, &m_strPath, &m_strFileName,
+        &m_strSizeOp, &m_strSizeLow, &m_strSizeHigh,
+        &m_strDateOp, &m_strDateLow, &m_strDateLowSecs, &m_strDateHigh, &m_strDateHighSecs,
+        &m_strWindowTitle, &m_strWindowClass,
+        &m_strVerProduct, &m_strVerCompany, &m_strVerVersion, &m_strVerLanguage, &m_strVerLangCode,
+        &m_strCostPerTime, &m_strCostPerAccess, &m_strCostUnit, &m_strEnterpriseId,
+    };
+    for (std::string* text : texts)
+        *text = BlankUnwritable(std::move(*text));
+    for (std::string& component : m_astrComponents)
+        component = BlankUnwritable(std::move(component));
+}
+
+std::string BlankUnwritable(std::string text)
+{
+    for (size_t at = 0; (at = text.find_first_of(kUnwritable, at)) != std::string::npos; ++at)
+        text[at] = ' ';
+    return text;
 }
 
 } // namespace pld

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,30 @@ public:
     CAppDef(const CAppDef&) = delete;
     CAppDef& operator=(const CAppDef&) = delete;
 
+    // One line of a definition: its suffix ("" for the main line, "F", "W", "C", "E") and
+    // its value; no value deletes the line (the F and W lines of a suite).
+    struct Line {
+        std::string_view suffix;
+        std::optional<std::string> value;
+    };
+
     // Writes the record's lines as definition number of the server whose SYSTEM\PLD.INI
     // is given, in the layout its version asks for, and mirrors each line to the session
-    // log. Corrects the record on the way (licence-limit mail, size and date criteria).
-    // Profile writes are not checked: the caller has made sure the server is there.
+    // log. Corrects the record on the way (CorrectCriteria).
+    // Profile writes are not checked: the caller has made sure the server is there and
+    // that CanBeWritten.
     void WriteToServer(Profile& profile, SessionSink& sink, std::string_view serverIni, int number);
+    // What WriteToServer corrects: the licence-limit mail that does not match the mode, and
+    // the size and date values that their comparison letters do not use.
+    void CorrectCriteria();
+    // The lines WriteToServer writes, in order, for a server of that version (old servers
+    // get two-digit years); the record as it stands, without corrections.
+    std::vector<Line> ServerLines(std::string_view serverVersion) const;
+    // Whether a definitions file can hold every line: no value holds CR, LF or NUL.
+    bool CanBeWritten(std::string_view serverVersion) const;
+    // Turns every CR, LF and NUL of the record's texts into a blank: a definitions file
+    // cannot hold them, and one refused line would leave a hole in a server's numbering.
+    void BlankUnwritableCharacters();
 
     int m_bGenericCriteria = 1;
     int m_bUseVersionBlock = 0;
@@ -78,5 +98,8 @@ public:
     // Set the first time the definition is distributed; a server copy with one is global.
     std::string m_strEnterpriseId;
 };
+
+// The text with every CR, LF and NUL, which no definitions file can hold, made a blank.
+std::string BlankUnwritable(std::string text);
 
 } // namespace pld

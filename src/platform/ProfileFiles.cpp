@@ -205,6 +205,8 @@ std::uint32_t ProfileFiles::GetInt(const std::filesystem::path& file, std::strin
     return text.empty() ? static_cast<std::uint32_t>(defaultValue) : ToInteger(text);
 }
 
+bool ProfileFiles::IsReadable(const std::filesystem::path& file) { return Open(file).readable; }
+
 bool ProfileFiles::WriteString(const std::filesystem::path& file, std::string_view section,
                                std::optional<std::string_view> key, std::optional<std::string_view> value)
 {

@@ -77,6 +77,11 @@ public:
     std::uint32_t GetInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                          std::int32_t defaultValue);
 
+    // False when the file is there but cannot be read (no permission, a folder): reads give
+    // defaults for it and writes are refused. A missing file reads as empty and counts as
+    // readable.
+    bool IsReadable(const std::filesystem::path& file);
+
     // WritePrivateProfileStringA: no key deletes the section, no value deletes the key.
     bool WriteString(const std::filesystem::path& file, std::string_view section,
                      std::optional<std::string_view> key, std::optional<std::string_view> value);

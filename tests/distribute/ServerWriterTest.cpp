@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "DistributionFixture.h"
 #include "StringTable.h"
+#include "cli/SiteSnapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/ProfileFiles.h"
@@ -241,10 +244,11 @@ TEST_F(ServerWriterTest, BackupKeepsTheReplacedLocalDefinitionsInTheirOldKeyForm
         return key + "=" + SiteBuilder::ProgramLine(name, code) + "\r\n" + key + "W=;1;;;;;;0000\r\n" + key +
                "F=B;;;A;;;A;;;;\r\n" + key + "C=0;0;H\r\n\r\n";
     };
-    // The global Beta is replaced without a copy; a suite has no W and F lines.
+    // The global Beta is replaced without a copy; a suite has no W and F lines. Alpha and Gamma
+    // took their new codes before the suite was copied, and the suite followed them.
     EXPECT_EQ(site.Read("SRV1/SYSTEM/OLDDEFS.BAK"),
               "\t1998/07/04 - 10:30:15\r\n" + programBlock(1, "Alpha", "ALPHA") + programBlock(3, "Gamma", "GAMMA") +
-                  "Application4=" + SiteBuilder::SuiteLine("Office", "OFFICE", {"ALPHA", "GAMMA"}) +
+                  "Application4=" + SiteBuilder::SuiteLine("Office", "OFFICE", {"ALPHAX", "GAMMAX"}) +
                   "\r\nApplication4C=0;0;H\r\n\r\n"
                   "\t1998/07/04 - 11:00:05\r\n" +
                   programBlock(5, "Delta", "DELTA"));
@@ -341,6 +345,96 @@ TEST_F(ServerWriterTest, WritingADefinitionAgainMovesItToAFreshCodeAndRepointsSu
     EXPECT_EQ(moved.substr(512 + 73, 15), "Site licence 42");
     EXPECT_EQ(site.Read("SRV/EDIT.LIC"), OneLicenseFile("Site licence 42"));
     EXPECT_THAT(sink.ResultLines(), ElementsAre("P;Editor - 1 licenses", "S;Bundle - 0 licenses"));
+}
+
+// The first licence text of the first record of a licence file of the site, or "" when the
+// file is missing or holds no record.
+std::string FirstLicenseText(const SiteBuilder& site, const std::string& file)
+{
+    if (!site.Exists(file))
+        return {};
+    const std::string bytes = site.Read(file);
+    if (bytes.size() < 512 + 73 + 65)
+        return {};
+    return bytes.substr(512 + 73, bytes.find('\0', 512 + 73) - (512 + 73));
+}
+
+TEST_F(ServerWriterTest, ADefinitionReplacedUnderAnotherCodeTakesItsSuitesAndLicenceTextsAlong)
+{
+    struct Case {
+        const char* name;
+        SiteDefinition held; // the server's definition number 1
+        const char* recordName;
+        const char* recordCode;
+        const char* expectedCode;
+        const char* otherCode = "SPARE"; // the code of definition 3, listed by suite 4
+    } cases[] = {
+        // The same code on the server: the code moves (the licences and suites always followed).
+        {"SAME", {"Editor", "EDIT", {}, {}}, "Editor", "EDIT", "EDIT1"},
+        // Sent again after a run moved it: the code stays, the server's EDIT1 is replaced.
+        {"MOVED", {"Editor", "EDIT1", {}, {}}, "Editor", "EDIT", "EDIT"},
+        // The name in other letter case and another code.
+        {"CASE", {"EDITOR", "OLDCODE", {}, {}}, "Editor", "NEWCODE", "NEWCODE"},
+        // Its code is another definition's: it moves, and the code it replaces is WORD.
+        {"OTHER", {"Editor", "WORD", {}, {}}, "Editor", "EDIT", "EDIT1", "EDIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string oldCode = c.held.code;
+        SiteServer held = Server("2.9", {c.held, {"Office", "OFFICE", {"CALC", oldCode}, {}},
+                                         {"Word", c.otherCode, {}, {}}, {"Words", "WORDS", {c.otherCode}, {}}});
+        held.files = {{oldCode + ".LIC", OneLicenseFile("Site licence 42")}};
+        const std::string server = site.AddServer(c.name, held);
+        list.ResetToBlankSlot();
+        AddProgram(c.recordName, c.recordCode, {server}, 1).m_strEnterpriseId = "kept";
+
+        WriteTo(server);
+
+        const std::string code = c.expectedCode;
+        EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine(c.recordName, code));
+        EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::SuiteLine("Office", "OFFICE", {"CALC", code}));
+        EXPECT_EQ(FirstLicenseText(site, std::string(c.name) + "/" + code + ".LIC"), "Site licence 42");
+        // Another definition and its suites keep their code.
+        EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("Word", c.otherCode));
+        EXPECT_EQ(DefinitionLine(server, 4), SiteBuilder::SuiteLine("Words", "WORDS", {c.otherCode}));
+        EXPECT_EQ(sink.ResultLines().back(), std::string("P;") + c.recordName + " - 1 licenses");
+    }
+}
+
+TEST_F(ServerWriterTest, ACodeMovedOnOneServerIsFollowedOnTheNext)
+{
+    SiteServer held = Server("2.8", {{"Editor", "EDIT", {}, {}}, {"Office", "OFFICE", {"EDIT"}, {}}});
+    held.files = {{"EDIT.LIC", OneLicenseFile("Site licence 42")}};
+    const std::string first = site.AddServer("FIRST", held);
+    const std::string second = site.AddServer("SECOND", held);
+    CAppDef& editor = AddProgram("Editor", "EDIT", {first, second}, 2);
+
+    Run({first, second});
+
+    // On the first server EDIT was taken by the definition itself; the record keeps EDIT1 for
+    // the second, where it replaces EDIT.
+    EXPECT_EQ(editor.m_strCode, "EDIT1");
+    for (const char* name : {"FIRST", "SECOND"}) {
+        SCOPED_TRACE(name);
+        const std::string server = std::string("F:\\") + name;
+        EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Editor", "EDIT1"));
+        EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::SuiteLine("Office", "OFFICE", {"EDIT1"}));
+        EXPECT_EQ(FirstLicenseText(site, std::string(name) + "/EDIT1.LIC"), "Site licence 42");
+    }
+}
+
+TEST_F(ServerWriterTest, CodesTakenOrFreedEarlierInTheSameWriteCountForTheNextRecords)
+{
+    const std::string server = site.AddServer("SRV", Server("2.9", {{"Word", "OLDWORD", {}, {}}}));
+    AddProgram("Word", "WORD");
+    AddProgram("Other", "WORD");       // the code the first record has just taken there
+    AddProgram("Third", "OLDWORD");    // the code the first record has just replaced
+
+    WriteTo(server);
+
+    EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Word", "WORD"));
+    EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("Other", "WORD1"));
+    EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("Third", "OLDWORD"));
 }
 
 TEST_F(ServerWriterTest, FirstDistributionStampsAnEnterpriseIdentifier)
@@ -443,6 +537,83 @@ TEST_F(ServerWriterTest, ACodeThatWouldLeaveTheServerGetsNoLicenceFileAndTheRest
                             "P;Good - 2 licenses"));
 }
 
+TEST_F(ServerWriterTest, ADefinitionWithAValueTheFileCannotHoldTakesNoNumberAndTheNextOneDoes)
+{
+    const std::string server = site.AddServer("SRV", Server("2.9", test::NumberedDefinitions(1)));
+    const std::string before = DefinitionLine(server, 1);
+    AddProgram("First", "FIRST");
+    // Changed after they joined the collection, which would have blanked them.
+    AddProgram("Bad name", "BADNAME").m_strName = "Bad\nname";
+    AddProgram("Bad file", "BADFILE").m_strFileName = "A\rB.EXE";
+    AddProgram("Bad title", "BADTITLE").m_strWindowTitle = std::string("A\0B", 3);
+    AddProgram("Bad cost", "BADCOST").m_strCostUnit = "\n";
+    AddProgram("Bad id", "BADID").m_strEnterpriseId = "X\r\n";
+    AddSuite("Bad suite", "BADSUITE", {"FIRST", "LA\nST"});
+    AddProgram("Def1", "DEF1X").m_strTimesAllowed = "1\r2"; // would replace number 1
+    // Not on any line: the class goes only with specific criteria.
+    AddProgram("Last", "LAST").m_strWindowClass = "Class\n";
+
+    WriteTo(server);
+
+    EXPECT_EQ(DefinitionLine(server, 1), before);
+    EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("First", "FIRST"));
+    EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("Last", "LAST"));
+    EXPECT_EQ(DefinitionLine(server, 4), "");
+    EXPECT_EQ(Value("SRV/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "3");
+    EXPECT_FALSE(site.Exists("SRV/BADFILE.LIC"));
+    const auto refused = [](const std::string& name) {
+        return "E;The definition " + name +
+               " was not written: one of its values holds a line break or a NUL character, which a definitions "
+               "file cannot hold.";
+    };
+    EXPECT_THAT(sink.ResultLines(),
+                ElementsAre("P;First - 0 licenses", refused("Bad name"), refused("Bad file"), refused("Bad title"),
+                            refused("Bad cost"), refused("Bad id"), refused("Bad suite"), refused("Def1"),
+                            "P;Last - 0 licenses"));
+}
+
+TEST_F(ServerWriterTest, APlanReportsTheErrorsAndLicencesTheWriteThenReports)
+{
+    const std::string server = site.AddServer("SRV", Server("2.9"));
+    const auto select = [&] {
+        list.ResetToBlankSlot();
+        AddProgram("Evil", "..\\EVIL", {server}, 2);
+        AddProgram("No code", "", {server}, 2);
+        AddProgram("Broken", "BROKEN", {server}, 2).m_strPath = "C:\\A\nB";
+        AddProgram("Good", "GOOD", {server}, 2);
+    };
+    const auto summary = [](const ServerWrite& write) {
+        std::vector<std::string> lines;
+        for (const PlannedDefinition& d : write.definitions)
+            lines.push_back(Format("%s %d %d %u", d.record->m_strName, static_cast<int>(d.fate), d.number, d.licenses));
+        lines.insert(lines.end(), write.errors.begin(), write.errors.end());
+        return lines;
+    };
+    select();
+    list.GetAt(3)->m_bGenericCriteria = 0; // its path is written
+    list.m_nDuplicateMode = 1;
+    ReadServerTables(list, platform.Ini(), JoinPath(server, "SYSTEM\\PLD.INI"));
+    const std::vector<std::string> planned = summary(WriteToServer(list, Context(), server, WriteMode::PlanOnly));
+    EXPECT_THAT(sink.ResultLines(), IsEmpty());
+
+    select();
+    list.GetAt(3)->m_bGenericCriteria = 0;
+    ReadServerTables(list, platform.Ini(), JoinPath(server, "SYSTEM\\PLD.INI"));
+    const ServerWrite written = WriteToServer(list, Context(), server);
+
+    const std::string unwritable = std::to_string(static_cast<int>(DefinitionFate::Unwritable));
+    EXPECT_THAT(planned,
+                ElementsAre("Evil 0 2 0", "No code 0 3 0", "Broken " + unwritable + " 0 0", "Good 0 4 2",
+                            "No licence or queue file for Evil: its code would name a file outside the server "
+                            "directory.",
+                            "No licence or queue file for No code: it has no code.",
+                            "The definition Broken was not written: one of its values holds a line break or a NUL "
+                            "character, which a definitions file cannot hold."));
+    EXPECT_THAT(sink.ResultLines(), ElementsAre("P;Evil - 0 licenses", "E;" + planned[4], "P;No code - 0 licenses",
+                                                "E;" + planned[5], "E;" + planned[6], "P;Good - 2 licenses"));
+    EXPECT_EQ(summary(written), planned);
+}
+
 TEST_F(ServerWriterTest, AServerThatIsNotThereIsReported)
 {
     site.Write("AFILE", "not a folder");
@@ -483,6 +654,140 @@ TEST_F(ServerWriterTest, AServerWhoseFilesCannotBeWrittenKeepsThemWholeAndTheRun
                             "P;Added - 1 licenses"));
     EXPECT_NE(std::find(sink.LogLines().begin(), sink.LogLines().end(), sink.ResultLines()[1]),
               sink.LogLines().end());
+}
+
+TEST_F(ServerWriterTest, AServerWhoseDefinitionsCannotBeReadIsLeftAsItIs)
+{
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* failingRead; // a file the test file system cannot read, below the server
+        const char* file;        // the file named in the error
+    } cases[] = {
+        {"APPSDIR", "2.9", nullptr, "SYSTEM\\PLDAPPS.INI"},
+        {"APPSREAD", "2.9", "APPSREAD/SYSTEM/PLDAPPS.INI", "SYSTEM\\PLDAPPS.INI"},
+        {"OLDREAD", "2.8", "OLDREAD/SYSTEM/PLD.INI", "SYSTEM\\PLD.INI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string server = site.AddServer(c.name, Server(c.version, test::NumberedDefinitions(2)));
+        if (!c.failingRead) {
+            const fs::path appsIni = site.Root() / c.name / "SYSTEM" / "PLDAPPS.INI";
+            fs::remove(appsIni);
+            fs::create_directory(appsIni);
+        } else {
+            platform.Files().FailPath(test::FaultyFileSystem::Op::ReadFile, c.failingRead);
+        }
+        const std::string error = "Cannot read " + server + "\\" + c.file +
+                                  " (no permission, or it is not a file): nothing is written to " + server + ".";
+        for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
+            list.ResetToBlankSlot();
+            AddProgram("Def1", "DEF1", {server}, 1);
+            AddProgram("Brand new", "BRAND", {server}, 1);
+            const size_t reported = sink.ResultLines().size();
+            const auto before = test::SiteSnapshot(site.Root());
+            list.m_nDuplicateMode = 1;
+            ReadServerTables(list, platform.Ini(), JoinPath(server, "SYSTEM\\PLD.INI"));
+
+            const ServerWrite result = WriteToServer(list, Context(), server, mode);
+
+            // Not a file of the site changed: no definition, count, licence, event or identifier.
+            EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
+            EXPECT_FALSE(result.saved);
+            EXPECT_THAT(result.errors, ElementsAre(error));
+            const std::vector<std::string> lines(sink.ResultLines().begin() + static_cast<long>(reported),
+                                                 sink.ResultLines().end());
+            if (mode == WriteMode::Write)
+                EXPECT_THAT(lines, ElementsAre("E;" + error));
+            else
+                EXPECT_THAT(lines, IsEmpty());
+        }
+        platform.Files().ClearFailures();
+    }
+}
+
+TEST_F(ServerWriterTest, ADefinitionsFileThatCannotBeReplacedLeavesPldIniAsItWas)
+{
+    const std::string server = site.AddServer("SRV", Server("2.9", test::NumberedDefinitions(2)));
+    const std::string pldIni = site.Read("SRV/SYSTEM/PLD.INI");
+    platform.Files().FailPath(test::FaultyFileSystem::Op::ReplaceFile, "SRV/SYSTEM/PLDAPPS.INI");
+    AddProgram("Brand new", "BRAND").m_strEnterpriseId = "kept";
+
+    WriteTo(server);
+
+    EXPECT_EQ(site.Read("SRV/SYSTEM/PLD.INI"), pldIni);
+    EXPECT_EQ(DefinitionLine(server, 3), "");
+    // The licence and queue files made for it went again: nothing names them.
+    EXPECT_FALSE(site.Exists("SRV/BRAND.LIC"));
+    EXPECT_FALSE(site.Exists("SRV/BRAND.QUE"));
+    EXPECT_THAT(sink.ResultLines(),
+                ElementsAre("E;Could not save the definitions on F:\\SRV: a file in its SYSTEM folder is read-only or "
+                            "out of reach. The server keeps the definitions it had."));
+
+    // The other way round the definitions are there, and the server is told what it lacks.
+    platform.Files().ClearFailures();
+    platform.Files().FailPath(test::FaultyFileSystem::Op::ReplaceFile, "SRV/SYSTEM/PLD.INI");
+    WriteTo(server);
+    EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("Brand new", "BRAND"));
+    EXPECT_EQ(site.Read("SRV/SYSTEM/PLD.INI"), pldIni);
+    EXPECT_THAT(std::vector<std::string>(sink.ResultLines().begin() + 1, sink.ResultLines().end()),
+                ElementsAre("P;Brand new - 0 licenses",
+                            "E;The definitions were saved on F:\\SRV, but its SYSTEM\\PLD.INI could not be written: "
+                            "the server was not asked to reload its definitions."));
+}
+
+TEST_F(ServerWriterTest, EveryWriteRaisesApplicationsToTheDefinitionsTheServerHolds)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> applications;
+        int duplicateMode;
+        const char* expected; // "" for no key
+    } cases[] = {
+        {"LOW", 1, 1, "3"},      // left so by an interrupted write; the definition is replaced
+        {"KEPT", 1, 2, "3"},     // nothing written but the count
+        {"MISSING", {}, 1, "3"},
+        {"HIGH", 6, 1, "6"},     // a higher count is left as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteServer held = Server("2.9", test::NumberedDefinitions(3));
+        held.applications = c.applications;
+        held.omitApplications = !c.applications;
+        const std::string server = site.AddServer(c.name, held);
+        list.ResetToBlankSlot();
+        AddProgram("Def2", "NEW2").m_strEnterpriseId = "kept";
+
+        WriteTo(server, c.duplicateMode);
+
+        EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLD.INI", "Pellucidor", "Applications"), c.expected);
+    }
+}
+
+TEST_F(ServerWriterTest, ACountBeyondTheLastNumberLeavesNoNumberFree)
+{
+    for (const char* count : {"101", "2147483647", "2147483648", "99999999999999999999999"}) {
+        SCOPED_TRACE(count);
+        SiteServer full = Server("2.9", test::NumberedDefinitions(2));
+        full.extraPldIniLines = {std::string("Applications=") + count};
+        full.omitApplications = true;
+        const std::string server = site.AddServer("N" + std::to_string(std::strlen(count)), full);
+        const std::string appsIni = site.Read("N" + std::to_string(std::strlen(count)) + "/SYSTEM/PLDAPPS.INI");
+        for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
+            list.ResetToBlankSlot();
+            AddProgram("Brand new", "BRAND");
+            list.m_nDuplicateMode = 1;
+            ReadServerTables(list, platform.Ini(), JoinPath(server, "SYSTEM\\PLD.INI"));
+
+            const ServerWrite result = WriteToServer(list, Context(), server, mode);
+
+            ASSERT_EQ(result.definitions.size(), 1u);
+            EXPECT_EQ(result.definitions[0].fate, DefinitionFate::LimitReached);
+        }
+        EXPECT_EQ(site.Read("N" + std::to_string(std::strlen(count)) + "/SYSTEM/PLDAPPS.INI"), appsIni);
+        EXPECT_EQ(Value("N" + std::to_string(std::strlen(count)) + "/SYSTEM/PLD.INI", "Pellucidor", "Applications"),
+                  count);
+    }
 }
 
 TEST_F(ServerWriterTest, AServerIsSyncedOnceAtTheEndAndAFailedSyncIsReported)

@@ -103,6 +103,33 @@ TEST_F(CAppDefListTest, MakeUniqueCodeAppendsNumbersWithinEightCharacters)
     }
 }
 
+TEST_F(CAppDefListTest, AddTurnsWhatADefinitionsFileCannotHoldIntoBlanks)
+{
+    CAppDefList list(GetPlatform(), m_dateFormat);
+    auto record = list.NewRecord();
+    record->m_strName = "Line\r\nbreak";
+    record->m_strCode = std::string("NUL\0", 4);
+    record->m_strPath = "C:\\A\nB";
+    record->m_strTimesAllowed = "\r";
+    record->m_strCostUnit = "H\n";
+    record->m_astrComponents[19] = "LAST\r";
+    record->m_strEnterpriseId = "X1 (F:\\PLD)\n - 00001";
+    CAppDef& added = *record;
+    ASSERT_EQ(list.Add(std::move(record)), 1);
+
+    EXPECT_EQ(added.m_strName, "Line  break");
+    EXPECT_EQ(added.m_strCode, "NUL ");
+    EXPECT_EQ(added.m_strPath, "C:\\A B");
+    EXPECT_EQ(added.m_strTimesAllowed, " ");
+    EXPECT_EQ(added.m_strCostUnit, "H ");
+    EXPECT_EQ(added.m_astrComponents[19], "LAST ");
+    EXPECT_EQ(added.m_strEnterpriseId, "X1 (F:\\PLD)  - 00001");
+    for (const char* version : {"2.7", "2.9"})
+        EXPECT_TRUE(added.CanBeWritten(version));
+    // Found by the name it now has.
+    EXPECT_EQ(list.FindByName("line  BREAK"), &added);
+}
+
 TEST_F(CAppDefListTest, ServerTablesAreSearchedUpToTheFirstEmptyEntry)
 {
     CAppDefList list(GetPlatform(), m_dateFormat);

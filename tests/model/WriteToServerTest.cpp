@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ServerFixture.h"
 #include "platform/Profile.h"
 
@@ -226,6 +228,62 @@ TEST_F(WriteToServerTest, GenericAndVersionBlockFlagsDecideWhatCriteriaAreWritte
         EXPECT_EQ(record.m_strPath, "C:\\APPS");
         EXPECT_EQ(record.m_strWindowClass, "EdWnd");
         EXPECT_EQ(record.m_nTitlePosition, 3);
+    }
+}
+
+TEST_F(WriteToServerTest, ARecordCanBeWrittenUnlessALineItWritesHoldsABreakOrANul)
+{
+    struct Case {
+        const char* what;
+        void (*change)(CAppDef&);
+        bool canBeWritten;
+    } cases[] = {
+        {"defaults", [](CAppDef&) {}, true},
+        {"name", [](CAppDef& r) { r.m_strName = "A\nB"; }, false},
+        {"times allowed", [](CAppDef& r) { r.m_strTimesAllowed = "08:00;\r"; }, false},
+        {"file name", [](CAppDef& r) { r.m_strFileName = std::string("A\0.EXE", 6); }, false},
+        {"path, generic", [](CAppDef& r) { r.m_strPath = "C:\\\n"; }, true},
+        {"path, specific",
+         [](CAppDef& r) {
+             r.m_bGenericCriteria = 0;
+             r.m_strPath = "C:\\\n";
+         },
+         false},
+        {"version block unused", [](CAppDef& r) { r.m_strVerProduct = "\r"; }, true},
+        {"version block used",
+         [](CAppDef& r) {
+             r.m_bGenericCriteria = 0;
+             r.m_bUseVersionBlock = 1;
+             r.m_strVerProduct = "\r";
+         },
+         false},
+        {"cost", [](CAppDef& r) { r.m_strCostPerAccess = "1\n"; }, false},
+        {"identifier", [](CAppDef& r) { r.m_strEnterpriseId = "\n"; }, false},
+        {"suite member",
+         [](CAppDef& r) {
+             r.m_strType = "S";
+             r.m_astrComponents[4] = "A\rB";
+         },
+         false},
+        {"suite, file name", // a suite has no F line
+         [](CAppDef& r) {
+             r.m_strType = "S";
+             r.m_strFileName = "A\rB";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAppDef record;
+        c.change(record);
+        EXPECT_EQ(record.CanBeWritten("2.9"), c.canBeWritten);
+        // What it checks is what the write would do.
+        const std::string ini = MakeServerOfVersion("2.9", "SRV");
+        const std::vector<CAppDef::Line> lines = record.ServerLines("2.9");
+        const bool written = std::all_of(lines.begin(), lines.end(), [&](const CAppDef::Line& line) {
+            return !line.value || GetProfile().WriteString(ini, "Applications", "1" + std::string(line.suffix), *line.value);
+        });
+        EXPECT_EQ(written, c.canBeWritten);
     }
 }
 
