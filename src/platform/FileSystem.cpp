@@ -117,7 +117,8 @@ public:
     explicit TemporaryFile(const std::filesystem::path& target) : m_target(target.native())
     {
         // A name that may not be replaced is refused before anything is written.
-        if (!OccupantOf(m_target))
+        const std::optional<Occupant> occupant = OccupantOf(m_target);
+        if (!occupant)
             return;
         // Where the kernel does not let a descriptor be linked, its /proc link can be.
         static const bool canLink = ::access("/proc/self/fd", F_OK) == 0;
@@ -128,6 +129,9 @@ public:
                 m_fd = ::open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 return m_fd >= 0;
             });
+        // Open to no more users than the file it replaces while it is written.
+        if (m_fd >= 0 && occupant->present)
+            TakeOwnerAndMode(m_fd, occupant->status);
     }
     ~TemporaryFile()
     {

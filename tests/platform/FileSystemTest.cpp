@@ -231,7 +231,15 @@ TEST(HostFileSystemTest, AReplacedFileKeepsItsOwnerGroupAndMode)
         std::optional<DeferredSync> scope;
         if (deferred)
             scope.emplace(files);
-        EXPECT_TRUE(files.ReplaceFile(file, "new"));
+        // Open to no more users than the old file while the new one is written.
+        std::optional<Ownership> whileWritten;
+        EXPECT_TRUE(files.ReplaceFileWith(file, [&](int handle) {
+            struct stat status {};
+            ::fstat(handle, &status);
+            whileWritten = Ownership{status.st_uid, status.st_gid, status.st_mode & 07777};
+            return WriteText(handle, "new");
+        }));
+        EXPECT_EQ(whileWritten, theirs);
         EXPECT_EQ(dir.Read("PLDAPPS.INI"), "new");
         EXPECT_EQ(OwnershipOf(file), theirs);
     }
