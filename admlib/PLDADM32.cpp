@@ -137,13 +137,17 @@ int OpenPLDLogFile(char* path, int mode, char* locationName, int locationNameLen
 {
     if (path == nullptr || mode != PLDADM_LOG_MODE_APPEND)
         return 0;
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a symbolic link and never anything but a regular file, which is asked
+    // before the open, so that it never reaches a device or waits on a FIFO.
+    struct stat status {};
+    if (::lstat(path, &status) == 0 && !S_ISREG(status.st_mode))
+        return 0;
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return 0;
-    bool ready;
-    {
+    bool ready = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (ready) {
         const FileLock lock(fd);
-        struct stat status {};
         ready = ::fstat(fd, &status) == 0 &&
                 (status.st_size > 0 || WriteLogHeader(fd, locationName, locationNameLength));
     }

@@ -51,7 +51,8 @@ enum {
 /* Opens (mode 2: appends to, creating when missing) the event log at path, a host path.
  * locationNameLength counts the terminator, so at most locationNameLength - 1 bytes of the
  * name are read; a null name counts as empty. reserved is neither read nor written.
- * Returns a handle above 0, or 0 on failure. */
+ * Returns a handle above 0, or 0 on failure; a path that names a symbolic link (even one
+ * leading nowhere) or anything but a regular file fails, without waiting on it. */
 PLDADM_API int OpenPLDLogFile(char* path, int mode, char* locationName, int locationNameLength,
                               int* reserved);
 

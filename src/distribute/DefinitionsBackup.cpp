@@ -30,7 +30,7 @@ DefinitionsBackup::DefinitionsBackup(Platform& platform, std::string_view server
 {
 }
 
-void DefinitionsBackup::Append(const DefinitionsLayout& layout, int number)
+bool DefinitionsBackup::Append(const DefinitionsLayout& layout, int number)
 {
     std::string text;
     if (!m_bHeaderWritten) {
@@ -51,8 +51,10 @@ void DefinitionsBackup::Append(const DefinitionsLayout& layout, int number)
             text += kLineEnd;
     }
     // Header and block go in one write, so that a block never stands without its date.
-    if (m_platform.files.AppendToFile(m_platform.paths.Resolve(m_strFile), text))
-        m_bHeaderWritten = true;
+    if (!m_platform.files.AppendToFile(m_platform.paths.Resolve(m_strFile), text))
+        return false;
+    m_bHeaderWritten = true;
+    return true;
 }
 
 } // namespace pld

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -154,14 +155,15 @@ public:
     {
     }
 
-    // Reads the previous file's header; a file that is missing has no records to carry.
+    // Reads the previous file's header; a file that is missing has no records to carry, nor
+    // has one that cannot be read, which is told: anything but a regular file among them.
     void OpenPrevious(const std::filesystem::path& path)
     {
-        m_previous = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!m_previous.IsOpen())
+        m_previous = FileDescriptor(OpenRegularFileForReading(path));
+        if (!m_previous.IsOpen() && errno == ENOENT)
             return;
         std::array<char, kHeaderSize> header{};
-        if (!ReadFromStart(m_previous.Get(), header)) {
+        if (!m_previous.IsOpen() || !ReadFromStart(m_previous.Get(), header)) {
             m_platform.prompts.Tell(kReadError, PromptIcon::Exclamation);
             m_previous.Close();
             return;
@@ -171,9 +173,9 @@ public:
     }
 
     // Builds the file with `wanted` records and puts it in place of the target. The number of
-    // records it holds: 0 when the file could not be written, and the target is left as it was.
-    // The code names the file and its licences.
-    unsigned int Write(const std::filesystem::path& target, std::string_view code, unsigned int wanted)
+    // records it holds; nothing when the file could not be written, and the target is left
+    // as it was. The code names the file and its licences.
+    std::optional<unsigned int> Write(const std::filesystem::path& target, std::string_view code, unsigned int wanted)
     {
         unsigned int written = 0;
         const bool replaced = m_platform.files.ReplaceFileWith(target, [&](int file) {
@@ -187,7 +189,7 @@ public:
             return complete;
         });
         m_new = -1;
-        return replaced ? written : 0;
+        return replaced ? std::optional<unsigned int>(written) : std::nullopt;
     }
 
 private:
@@ -311,21 +313,24 @@ LicenseWriteResult WriteLicenses(Platform& platform, SessionSink& session, const
         FindLicenseCount(definition.m_astrLicenseServers, definition.m_anLicenseCounts, serverDirectory), kMostRecords);
     const std::string licenseFile = ServerFile(serverDirectory, newCode, ".LIC");
 
-    unsigned int written = 0;
+    LicenseWriteResult result;
     const LicenseRecordLibrary records(library);
     if (records.CanPutRecords()) {
         CLicenseFile file(platform, records, NormalizedRecordSize(recordSize));
         // A previous code that could lead out of the server directory names no file to read.
         if (!previousCode.empty() && IsSafeFileCode(previousCode))
             file.OpenPrevious(platform.paths.Resolve(ServerFile(serverDirectory, previousCode, ".LIC")));
-        written = file.Write(platform.paths.Resolve(licenseFile), newCode, wanted);
+        const std::optional<unsigned int> written = file.Write(platform.paths.Resolve(licenseFile), newCode, wanted);
+        result.count = written.value_or(0);
+        result.unwritten = !written;
     }
 
     // An empty queue is all zeros: reserved on the disk without writing them.
-    platform.files.ReplaceFileWith(platform.paths.Resolve(ServerFile(serverDirectory, newCode, ".QUE")),
-                                   [](int file) { return ::posix_fallocate(file, 0, kQueueFileSize) == 0; });
-    session.AddLogLine(Format("Writing %u licenses to %s", written, licenseFile));
-    return {written, false};
+    if (!platform.files.ReplaceFileWith(platform.paths.Resolve(ServerFile(serverDirectory, newCode, ".QUE")),
+                                        [](int file) { return ::posix_fallocate(file, 0, kQueueFileSize) == 0; }))
+        result.unwritten = true;
+    session.AddLogLine(Format("Writing %u licenses to %s", result.count, licenseFile));
+    return result;
 }
 
 } // namespace pld

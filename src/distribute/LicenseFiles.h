@@ -20,6 +20,9 @@ struct LicenseWriteResult {
     unsigned count = 0;
     // The new code could not name a file in the server directory: nothing was written.
     bool codeRefused = false;
+    // The licence or the queue file could not be written, and is left as it was: what holds
+    // its name is a symbolic link, no regular file or read-only, or the write failed.
+    bool unwritten = false;
 };
 
 // Writes "<serverDir>\<newCode>.LIC" and ".QUE" for the definition; previousCode empty when

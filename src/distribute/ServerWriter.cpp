@@ -28,6 +28,7 @@
 #include "platform/ProfileFiles.h"
 #include "platform/Prompts.h"
 #include "platform/ServerFiles.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/Text.h"
 
 namespace pld {
@@ -420,6 +421,9 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         result.reachable = false;
         return result;
     }
+    // What killed runs left behind; a plan removes nothing either.
+    if (mode == WriteMode::Write)
+        RemoveStaleTemporaries(platform, {server, JoinPath(server, "SYSTEM")});
 
     // The server's files are named hundreds of times: each name is looked up once.
     const Profile::ResolveOnce sameFiles(profile);

@@ -89,16 +89,16 @@ void SessionRecord::WriteSessionHeader(std::string_view homeDirectory)
         m_platform.paths.Resolve(JoinPath(homeDirectory, kSessionLogName)), header);
 }
 
-void SessionRecord::AppendLogLines(std::string_view homeDirectory)
+bool SessionRecord::AppendLogLines(std::string_view homeDirectory)
 {
     std::string lines;
     for (const std::string& line : m_astrLogLines)
         AppendTextLine(lines, line);
-    if (!lines.empty())
-        m_platform.files.AppendToFile(m_platform.paths.Resolve(JoinPath(homeDirectory, kSessionLogName)), lines);
+    return lines.empty() ||
+           m_platform.files.AppendToFile(m_platform.paths.Resolve(JoinPath(homeDirectory, kSessionLogName)), lines);
 }
 
-void SessionRecord::PrintReport(std::string_view homeDirectory)
+bool SessionRecord::PrintReport(std::string_view homeDirectory)
 {
     const WaitCursor wait(m_platform.prompts);
     std::string report;
@@ -120,8 +120,11 @@ void SessionRecord::PrintReport(std::string_view homeDirectory)
     }
     const std::filesystem::path file = m_platform.paths.Resolve(JoinPath(homeDirectory, kReportName));
     // Printing a report that was not written would print the previous one.
-    if (m_platform.files.ReplaceFile(file, report) && m_print)
+    if (!m_platform.files.ReplaceFile(file, report))
+        return false;
+    if (m_print)
         m_print(file);
+    return true;
 }
 
 } // namespace pld

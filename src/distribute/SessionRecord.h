@@ -20,7 +20,9 @@ std::string SessionTimeText(const LocalDateTime& when);
 // What one run of the program records of its distributions, owned by whoever plays the
 // main window: the log lines for the home installation's SYSTEM\SESSIONS.DAT and the result
 // lines ("V;...", "P;...", "S;...", "E;...") for the session tree and the printed report
-// SYSTEM\SESSION.TXT. Errors on the session files are passed over silently.
+// SYSTEM\SESSION.TXT. Each write to the session files tells whether it reached the file
+// (a symbolic link or anything but a regular file is never written), for the caller to
+// tell the user or not.
 class SessionRecord : public SessionSink {
 public:
     // The print action takes the finished report; the platform's own unless one is given.
@@ -37,10 +39,12 @@ public:
     // Appends the date line to SESSIONS.DAT the first time in this run of the program that
     // it can be written.
     void WriteSessionHeader(std::string_view homeDirectory);
-    // Appends the log lines of the last distribution to SESSIONS.DAT.
-    void AppendLogLines(std::string_view homeDirectory);
-    // Writes SESSION.TXT anew from the result lines and hands it to the print action.
-    void PrintReport(std::string_view homeDirectory);
+    // Appends the log lines of the last distribution to SESSIONS.DAT; false when they could
+    // not be written.
+    bool AppendLogLines(std::string_view homeDirectory);
+    // Writes SESSION.TXT anew from the result lines and hands it to the print action; false,
+    // printing nothing, when it could not be written.
+    bool PrintReport(std::string_view homeDirectory);
 
     const std::vector<std::string>& LogLines() const { return m_astrLogLines; }
     const std::vector<std::string>& ResultLines() const { return m_astrResultLines; }

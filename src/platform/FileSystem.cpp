@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/TemporaryFiles.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -38,24 +39,99 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// What holds the name of a file that is to be replaced.
+struct Occupant {
+    bool present = false;
+    struct stat status {};
+};
+
+// What a replacement would take the place of: nothing, or a regular file that this process
+// may write, which is asked by opening it for writing (never truncating), so that the file
+// server decides as it would for a write. Nothing at all (errno set) when the name may not
+// be replaced: a symbolic link, anything but a regular file, or a file this process may
+// not write.
+std::optional<Occupant> OccupantOf(const std::string& target)
+{
+    Occupant occupant;
+    if (::lstat(target.c_str(), &occupant.status) != 0)
+        return errno == ENOENT ? std::optional<Occupant>(occupant) : std::nullopt;
+    if (!S_ISREG(occupant.status.st_mode)) {
+        errno = S_ISLNK(occupant.status.st_mode) ? ELOOP : EINVAL;
+        return std::nullopt;
+    }
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const bool regular = ::fstat(fd, &occupant.status) == 0 && S_ISREG(occupant.status.st_mode);
+    ::close(fd);
+    if (!regular) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    occupant.present = true;
+    return occupant;
+}
+
+// Gives a new file the owner, group and mode of the file it replaces, as far as this
+// process may set them: only a privileged process gives a file away, while an owner may
+// still give it one of its own groups. The mode comes last, since a change of owner clears
+// the set-id bits.
+void TakeOwnerAndMode(int file, const struct stat& replaced)
+{
+    if (::fchown(file, replaced.st_uid, replaced.st_gid) != 0 &&
+        ::fchown(file, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Neither: the new file stays the writer's, as any file it creates.
+    }
+    ::fchmod(file, replaced.st_mode & 07777);
+}
+
+// Opens a file for appending, creating it when missing: never through a symbolic link, never
+// anything but a regular file, and without waiting on it.
+int OpenForAppending(const std::string& path)
+{
+    struct stat status {};
+    // Asked first, so that the open never reaches a device (opening one can act on it).
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        errno = S_ISLNK(status.st_mode) ? ELOOP : EINVAL;
+        return -1;
+    }
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 // A new file for a target, open for reading and writing, removed again unless it is put in
 // place. Where the file system allows, it has no name until then (O_TMPFILE), so that a new
 // target gets its name in one step and a crash leaves nothing behind; elsewhere, and to
-// replace a file, it goes through a name of its own beside the target. A replacement takes
-// the permissions of the file it replaces.
+// replace a file, it goes through a temporary name beside the target that tells its writer
+// (TemporaryFiles.h), so that one left by a writer that died can be removed later.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::filesystem::path& target) : m_target(target.native())
     {
+        // A name that may not be replaced is refused before anything is written.
+        const std::optional<Occupant> occupant = OccupantOf(m_target);
+        if (!occupant)
+            return;
         // Where the kernel does not let a descriptor be linked, its /proc link can be.
         static const bool canLink = ::access("/proc/self/fd", F_OK) == 0;
         if (canLink)
             m_fd = ::open(FolderOf(m_target).c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
-        if (m_fd < 0 && TakeOwnName([this] {
+        if (m_fd < 0)
+            TakeOwnName([this] {
                 m_fd = ::open(m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 return m_fd >= 0;
-            }))
-            m_replacing = KeepPermissions();
+            });
+        // Open to no more users than the file it replaces while it is written.
+        if (m_fd >= 0 && occupant->present)
+            TakeOwnerAndMode(m_fd, occupant->status);
     }
     ~TemporaryFile()
     {
@@ -70,7 +146,8 @@ public:
     int Get() const { return m_fd; }
 
     // Closes the file under the target's name, asking `mayReplace` first when that replaces
-    // a file; false when either failed, and the target is then as it was.
+    // a file; false when either failed, or when what now holds the name may not be
+    // replaced, and the target is then as it was.
     template <typename MayReplace>
     bool PutInPlace(MayReplace mayReplace)
     {
@@ -83,26 +160,23 @@ public:
             }
             if (errno != EEXIST || !TakeOwnName([this] { return LinkTo(m_name); }))
                 return false;
-            m_replacing = KeepPermissions();
         }
-        if ((m_replacing && !mayReplace()) || ::close(std::exchange(m_fd, -1)) != 0 ||
-            ::rename(m_name.c_str(), m_target.c_str()) != 0)
+        // What holds the name now decides, whatever held it when the writing began.
+        const std::optional<Occupant> occupant = OccupantOf(m_target);
+        if (!occupant)
+            return false;
+        if (occupant->present) {
+            TakeOwnerAndMode(m_fd, occupant->status);
+            if (!mayReplace())
+                return false;
+        }
+        if (::close(std::exchange(m_fd, -1)) != 0 || ::rename(m_name.c_str(), m_target.c_str()) != 0)
             return false;
         m_name.clear();
         return true;
     }
 
 private:
-    // False when there is no file to replace.
-    bool KeepPermissions() const
-    {
-        struct stat status {};
-        if (::stat(m_target.c_str(), &status) != 0)
-            return false;
-        ::fchmod(m_fd, status.st_mode & 07777);
-        return true;
-    }
-
     bool LinkTo(const std::string& name) const
     {
         if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
@@ -114,14 +188,15 @@ private:
         return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     }
 
-    // Tries names beside the target until `create` makes one, or fails otherwise than on a
-    // name already taken.
+    // Tries temporary names beside the target until `create` makes one, or fails otherwise
+    // than on a name already taken.
     template <typename Create>
     bool TakeOwnName(Create create)
     {
         static unsigned int serial = 0;
+        const TemporaryWriter writer = ThisWriter();
         for (int attempt = 0; attempt < 100; ++attempt) {
-            m_name = m_target + "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
+            m_name = TemporaryNameFor(m_target, writer, ++serial);
             if (create())
                 return true;
             if (errno != EEXIST)
@@ -134,7 +209,6 @@ private:
     std::string m_target;
     int m_fd = -1;
     std::string m_name; // empty while the file has no name of its own
-    bool m_replacing = false;
 };
 
 // The names of a folder by their upper-case form, for lookups that ignore ASCII case.
@@ -362,6 +436,30 @@ private:
     std::uint64_t m_uses = 0;
 };
 
+int OpenRegularFileForReading(const std::filesystem::path& path)
+{
+    struct stat status {};
+    // Asked first, so that the open never reaches a device (opening one can act on it).
+    if (::stat(path.c_str(), &status) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // The name may have been given to something else in between.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // A regular file is then read as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool FileSystem::ReplaceFile(const std::filesystem::path& path, std::string_view data)
 {
     return ReplaceFileWith(path, [data](int file) { return WriteAll(file, data); });
@@ -404,11 +502,11 @@ std::optional<FileStatus> HostFileSystem::Status(const std::filesystem::path& pa
 
 std::optional<std::string> HostFileSystem::ReadFile(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(path);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMostFileBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -425,6 +523,11 @@ std::optional<std::string> HostFileSystem::ReadFile(const std::filesystem::path&
         }
         if (n == 0)
             break;
+        // A file that grows past the limit while it is read is refused all the same.
+        if (data.size() + static_cast<size_t>(n) > kMostFileBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
         data.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -448,7 +551,7 @@ bool HostFileSystem::ReplaceFileWith(const std::filesystem::path& path, const Fi
 
 bool HostFileSystem::AppendToFile(const std::filesystem::path& path, std::string_view data)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = OpenForAppending(path.native());
     if (fd < 0)
         return false;
     const bool deferred = m_syncDepth > 0 && NoteForSync(fd, path).has_value();

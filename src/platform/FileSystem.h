@@ -27,8 +27,23 @@ struct DirectoryEntry {
 // writing, empty at the start); false when the content could not be written.
 using FileContentWriter = std::function<bool(int file)>;
 
+// Files read whole are refused above this size, like files that cannot be read: a server's
+// files are far smaller, and a huge or sparse file must not take all of the memory.
+inline constexpr std::uint64_t kMostFileBytes = std::uint64_t{256} << 20;
+
 // The host file system behind one interface, so that tests can make any operation fail
 // on purpose. Paths here are host paths; Windows-form text goes through PathResolver first.
+//
+// What the host file system refuses, whatever a server's folders hold (a refused call fails
+// as one that could not be done):
+// - a file is never created, appended to or replaced through a symbolic link: the link is
+//   left as it is (a link may still lead to the folders above; it is the last name that
+//   counts);
+// - only regular files are read, appended to or replaced: a folder, a FIFO or a device is
+//   refused without waiting on it, and a file read whole may hold at most kMostFileBytes;
+// - a file that this process may not write is not replaced, even where its folder lets the
+//   name be taken, as the file server would refuse to write it. A replaced file keeps its
+//   mode, and its owner and group as far as the process may set them.
 //
 // Durability. A replacement is atomic whatever happens: the new content goes to a file that
 // has no name yet, or a temporary one beside the target, and takes the target's name only
@@ -40,11 +55,13 @@ public:
     virtual ~FileSystem() = default;
 
     virtual std::optional<FileStatus> Status(const std::filesystem::path& path) = 0;
-    // The whole file, or nothing when it cannot be read.
+    // The whole file, or nothing when it cannot be read, is no regular file or is larger
+    // than kMostFileBytes.
     virtual std::optional<std::string> ReadFile(const std::filesystem::path& path) = 0;
     // Replaces the file as a whole with what `write` puts in a new file in the same folder,
-    // which keeps the permissions of the file it replaces. On failure, the writer's
-    // included, the new file is removed and the previous file is left as it was.
+    // which keeps the mode, owner and group of the file it replaces. On failure, the
+    // writer's included, the new file is removed and the previous file is left as it was;
+    // the writer is not called when the name is refused from the start.
     virtual bool ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write) = 0;
     bool ReplaceFile(const std::filesystem::path& path, std::string_view data);
     // Appends, creating the file when missing.
@@ -92,7 +109,14 @@ private:
     bool m_open = true;
 };
 
-// The real file system of this machine. One thread at a time.
+// Opens a regular file for reading without ever waiting on it (a FIFO with no writer would
+// hold the open, a device the reads): the descriptor, or -1 with errno set, EINVAL for
+// anything but a regular file. Symbolic links are followed.
+int OpenRegularFileForReading(const std::filesystem::path& path);
+
+// The real file system of this machine. One thread at a time. Replacements go through a
+// temporary file named after the target and its writer (TemporaryFiles.h) where the system
+// cannot keep the new file nameless until it is complete.
 class HostFileSystem : public FileSystem {
 public:
     HostFileSystem();

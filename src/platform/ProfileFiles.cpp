@@ -123,7 +123,8 @@ ProfileFiles::CachedFile ProfileFiles::Load(const std::filesystem::path& file, s
     CachedFile loaded;
     loaded.stamp = status;
     if (status) {
-        std::optional<std::string> bytes = status->isDirectory ? std::nullopt : m_fileSystem.ReadFile(file);
+        std::optional<std::string> bytes =
+            status->isDirectory || status->size > kMostFileBytes ? std::nullopt : m_fileSystem.ReadFile(file);
         if (bytes)
             loaded.document = IniDocument::Parse(*bytes);
         else

@@ -33,7 +33,8 @@ struct ProfileList {
 // every line a write does not change.
 //
 // - Files are host paths; a missing file reads as empty and is created by the first write
-//   that adds something. Names given to every function are trimmed (Windows trims them in
+//   that adds something. A file that cannot be read (also one that is no regular file or
+//   is larger than kMostFileBytes) reads as empty and refuses every write. Names given to every function are trimmed (Windows trims them in
 //   key reads and writes only).
 // - Every write replaces the file atomically through FileSystem::ReplaceFile and reports
 //   failure; a failed write leaves the file as it was and drops the cached copy. A write
@@ -47,6 +48,9 @@ class ProfileFiles {
 public:
     static constexpr std::size_t kStringSize = 256;    // the program's value buffer
     static constexpr std::size_t kSectionSize = 32764; // the program's section buffer
+    // A larger file is not read: it counts as unreadable (and so is never written over).
+    // The largest server files hold some hundred kilobytes; parsing takes a multiple.
+    static constexpr std::uint64_t kMostFileBytes = std::uint64_t{4} << 20;
 
     explicit ProfileFiles(FileSystem& fileSystem);
     ~ProfileFiles();

@@ -119,9 +119,20 @@ void CAutoDiscCache::LoadCache()
         return;
     }
     WaitCursor wait(m_platform.prompts);
+    ReadCacheFile();
+}
+
+void CAutoDiscCache::ReadCacheFile()
+{
     std::optional<std::string> text = m_platform.files.ReadFile(m_platform.paths.Resolve(m_strCachePath));
-    if (!text)
+    if (!text) {
+        // A file that is there but cannot be read is never written over unless an earlier
+        // read of it is held: its hidden flags would be lost.
+        if (m_cacheFile != CacheFile::Read && m_platform.serverFiles.Exists(m_strCachePath))
+            m_cacheFile = CacheFile::Unreadable;
         return;
+    }
+    m_cacheFile = CacheFile::Read;
 
     const std::size_t heldBefore = m_entries.size();
     if (heldBefore > 0)
@@ -153,6 +164,14 @@ void CAutoDiscCache::LoadCache()
 
 void CAutoDiscCache::ProcessLogs()
 {
+    // A refresh adds to what the cache file holds: when nothing has been read of it yet (a
+    // refresh first thing in a run), it is read now, so that the hidden flags and the
+    // programs whose logs have been cleaned up since stay, and only the logs from the one
+    // read last on are read again.
+    if (m_cacheFile == CacheFile::NotRead && m_platform.serverFiles.Exists(m_strCachePath)) {
+        WaitCursor wait(m_platform.prompts);
+        ReadCacheFile();
+    }
     const std::string prompt = m_strPrompt.empty() ? std::string(LoadString(ids::kAutoDiscoverRefresh)) : m_strPrompt;
     m_strPrompt.clear();
     if (m_platform.prompts.Show(prompt, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes)
@@ -190,15 +209,11 @@ void CAutoDiscCache::ProcessLogs()
 
 void CAutoDiscCache::ProcessLogFile(std::string_view path)
 {
-    const std::filesystem::path hostPath = m_platform.paths.Resolve(path);
-    std::optional<std::string> text = m_platform.files.ReadFile(hostPath);
-    if (!text) {
-        // Opening a log that has gone since it was listed creates it empty, as the open
-        // for reading always did; any other failure ends the reading of this file.
-        if (m_platform.files.Status(hostPath) || !m_platform.files.AppendToFile(hostPath, {}))
-            return;
-        text.emplace();
-    }
+    // A log that cannot be read (gone since it was listed, no regular file, too large) is
+    // passed over and does not count as read. Reading never creates a file.
+    const std::optional<std::string> text = m_platform.files.ReadFile(m_platform.paths.Resolve(path));
+    if (!text)
+        return;
 
     std::string entry;
     ForEachTextLine(*text, [&](std::string_view line) {
@@ -262,6 +277,8 @@ void CAutoDiscCache::SetEntry(int index, std::string_view entry)
 
 void CAutoDiscCache::SaveCache()
 {
+    if (m_cacheFile == CacheFile::Unreadable)
+        return;
     WaitCursor wait(m_platform.prompts);
     constexpr std::string_view kLineEnd = "\r\n";
     std::size_t size = m_strLastLog.size() + kLineEnd.size();

@@ -30,10 +30,11 @@ public:
     // the entries it has and adds only the lines of the file whose discovered line was not
     // among them, so that reading the file again never doubles an entry.
     void LoadCache();
-    // Asks the user, then reads the log files into the cache.
+    // Reads the cache file first when nothing has been read of it yet, then asks the user
+    // and reads the log files into the cache.
     void ProcessLogs();
     // Adds the discovered lines of one log file (a path in the program's text form) that the
-    // cache does not hold yet.
+    // cache does not hold yet. A log that cannot be read is passed over.
     void ProcessLogFile(std::string_view path);
     // Whether an entry holds this discovered line. Entries are searched in order and the
     // search gives up at the first entry with an empty flag.
@@ -45,6 +46,7 @@ public:
     // Replaces an entry and marks the cache modified; an index outside the entries changes
     // nothing.
     void SetEntry(int index, std::string_view entry);
+    // Writes the cache file, except over one that is there but could not be read.
     void SaveCache();
     // Forgets that logs were read or entries changed, so that the cache file is left as it
     // is when the cache goes: a run that must write nothing.
@@ -53,6 +55,10 @@ public:
     const std::string& GetServerDirectory() const { return m_strServerDirectory; }
 
 private:
+    // What became of reading the cache file.
+    enum class CacheFile { NotRead, Read, Unreadable };
+
+    void ReadCacheFile();
     // Copies text into storage that never moves and returns the copy.
     std::string_view Store(std::string_view text);
     void PushEntry(std::string_view stored);
@@ -68,6 +74,7 @@ private:
     bool m_bProcessed = false;
     std::string m_strServerDirectory;
     std::string m_strLastLog;
+    CacheFile m_cacheFile = CacheFile::NotRead;
 
     // Entry texts live in blocks that are only ever appended to within their capacity, so
     // the views of m_entries stay valid; the cache file read is kept as one block as it is.

@@ -6,9 +6,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "model/CAppDef.h"
+#include "support/ChildProcess.h"
 #include "support/RecordingSessionSink.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
@@ -228,12 +232,69 @@ TEST_F(LicenseFilesTest, WithoutAPreviousCodeOldLicencesAreNotCarried)
 
 TEST_F(LicenseFilesTest, UnreadablePreviousFileIsToldAndCarriesNothing)
 {
-    fs::create_directories(m_dir.Path() / "PLD" / "OLD.LIC");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& previous)> make;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& previous) { fs::create_directory(previous); }},
+        {"a FIFO", [](const fs::path& previous) { ASSERT_EQ(::mkfifo(previous.c_str(), 0666), 0); }},
+        {"a link to an endless device", [](const fs::path& previous) { fs::create_symlink("/dev/zero", previous); }},
+    };
     SetCount(1);
-    EXPECT_EQ(Write("OLD", "EDITOR").count, 1u);
-    EXPECT_THAT(m_platform.Prompts().Messages(),
-                ElementsAre(ShownMessage("File Read error.", PromptIcon::Exclamation)));
-    EXPECT_EQ(m_dir.Read("PLD/EDITOR.LIC"), LicenseFile(280, {NewRecord(280, 1, "EDITOR", Draws(1)[0])}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path previous = m_dir.Path() / "PLD" / "OLD.LIC";
+        c.make(previous);
+        // In a child, so that a read that waits on the FIFO fails the test instead of hanging it.
+        const std::optional<std::string> told = test::RunInChild([&] {
+            std::string result = std::to_string(Write("OLD", "EDITOR").count);
+            for (const std::string& text : m_platform.Prompts().Texts())
+                result += " " + text;
+            return result;
+        }, {.timeLimit = std::chrono::seconds(20)});
+        EXPECT_EQ(told, "1 File Read error.");
+        EXPECT_EQ(m_dir.Read("PLD/EDITOR.LIC"), LicenseFile(280, {NewRecord(280, 1, "EDITOR", Draws(1)[0])}));
+        fs::remove(previous);
+    }
+}
+
+TEST_F(LicenseFilesTest, ALicenceOrQueueFileHeldByALinkOrNoRegularFileIsLeftAlone)
+{
+    SetCount(2);
+    EXPECT_FALSE(Write("", "EDITOR").unwritten);
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const fs::path& name, const fs::path& outside)> make;
+    };
+    const Case cases[] = {
+        {"a licence file linked elsewhere", "EDITOR.LIC",
+         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "SECRET", name); }},
+        {"a queue file linked elsewhere", "EDITOR.QUE",
+         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "SECRET", name); }},
+        {"a licence file linked nowhere", "EDITOR.LIC",
+         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "NEW", name); }},
+        {"a licence file that is a FIFO", "EDITOR.LIC",
+         [](const fs::path& name, const fs::path&) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir outside;
+        outside.Write("SECRET", "secret");
+        const fs::path name = m_dir.Path() / "PLD" / c.name;
+        fs::remove(name);
+        c.make(name, outside.Path());
+        const fs::file_type type = fs::symlink_status(name).type();
+        const LicenseWriteResult result = Write("EDITOR", "EDITOR");
+        EXPECT_TRUE(result.unwritten);
+        EXPECT_FALSE(result.codeRefused);
+        EXPECT_EQ(fs::symlink_status(name).type(), type);
+        EXPECT_EQ(outside.Read("SECRET"), "secret");
+        EXPECT_FALSE(fs::exists(outside.Path() / "NEW"));
+        EXPECT_THAT(ServerFileNames(), UnorderedElementsAre("EDITOR.LIC", "EDITOR.QUE"));
+        fs::remove(name);
+    }
 }
 
 TEST_F(LicenseFilesTest, IdentifierTakesTheNameUpToItsFirstPointInEightPlaces)

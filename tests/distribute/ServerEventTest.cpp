@@ -129,5 +129,16 @@ TEST_F(ServerEventTest, ServerWithoutALogsFolderReportsFailure)
     EXPECT_FALSE(fs::exists(m_dir.Path() / "S" / "LOGS"));
 }
 
+TEST_F(ServerEventTest, ALogHeldByALinkIsLeftAloneAndTheEventFails)
+{
+    ASSERT_NE(m_library, nullptr);
+    const std::string server = MakeServer("S", "Version=2.8\r\n");
+    const fs::path outside = m_dir.Path() / "OUTSIDE.LOG";
+    fs::create_symlink(outside, m_dir.Path() / "S" / "LOGS" / "19980704.LOG");
+    EXPECT_FALSE(WriteServerEvent(m_platform.Get(), *m_library, server));
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(fs::is_symlink(m_dir.Path() / "S" / "LOGS" / "19980704.LOG"));
+}
+
 } // namespace
 } // namespace pld

@@ -133,6 +133,33 @@ TEST_F(SessionRecordTest, ReportThatCouldNotBeWrittenIsNotPrinted)
     EXPECT_EQ(m_platform.Prompts().WaitCursorDepth(), 0);
 }
 
+TEST_F(SessionRecordTest, SessionFilesHeldByLinksAreLeftAloneAndTheFailureIsTold)
+{
+    m_dir.Write("OUTSIDE/SECRET", "secret");
+    fs::create_symlink(m_dir.Path() / "OUTSIDE" / "SECRET", m_dir.Path() / "PLD" / "SYSTEM" / "SESSIONS.DAT");
+    fs::create_symlink(m_dir.Path() / "OUTSIDE" / "NEW", m_dir.Path() / "PLD" / "SYSTEM" / "SESSION.TXT");
+    SessionRecord record = MakeRecord();
+    record.BeginSession();
+    record.WriteSessionHeader(kHome);
+    EXPECT_FALSE(record.HeaderWritten());
+    record.AddLogLine("Definitions distributed to F:\\PLD...");
+    record.AddResultLine("V;HQ (F:\\PLD)");
+    EXPECT_FALSE(record.AppendLogLines(kHome));
+    EXPECT_FALSE(record.PrintReport(kHome));
+    EXPECT_THAT(m_printed, IsEmpty());
+    EXPECT_EQ(m_dir.Read("OUTSIDE/SECRET"), "secret");
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "OUTSIDE" / "NEW"));
+    EXPECT_TRUE(fs::is_symlink(m_dir.Path() / "PLD" / "SYSTEM" / "SESSION.TXT"));
+
+    fs::remove(m_dir.Path() / "PLD" / "SYSTEM" / "SESSIONS.DAT");
+    fs::remove(m_dir.Path() / "PLD" / "SYSTEM" / "SESSION.TXT");
+    EXPECT_TRUE(record.AppendLogLines(kHome));
+    EXPECT_TRUE(record.PrintReport(kHome));
+    EXPECT_EQ(m_printed.size(), 1u);
+    record.BeginSession();
+    EXPECT_TRUE(record.AppendLogLines(kHome)) << "nothing to write is no failure";
+}
+
 TEST(SessionDates, YearFirstWithTwoDigitFields)
 {
     EXPECT_EQ(SessionDateText({2005, 1, 2, 3, 4, 5, 0}), "2005/01/02");

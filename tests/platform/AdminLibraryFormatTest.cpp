@@ -3,13 +3,17 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "PLDADM32.h"
 #include "platform/DynamicLibrary.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace pld {
@@ -170,6 +174,36 @@ TEST_F(AdminLibraryFormatTest, OpenFailsWithoutCreatingAnything)
     }
     EXPECT_LE(m_open(nullptr, 2, location, 3, nullptr), 0);
     EXPECT_TRUE(fs::is_empty(m_folder.Path()));
+}
+
+TEST_F(AdminLibraryFormatTest, OpenNeverGoesThroughALinkNorWaitsOnAnythingButARegularFile)
+{
+    const test::TempDir outside;
+    outside.Write("SECRET", "secret");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& log)> make;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere", [&](const fs::path& log) { fs::create_symlink(outside.Path() / "SECRET", log); }},
+        {"a link leading nowhere", [&](const fs::path& log) { fs::create_symlink(outside.Path() / "NEW.LOG", log); }},
+        {"a FIFO", [](const fs::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0); }},
+        {"a device", [](const fs::path& log) { fs::create_symlink("/dev/null", log); }},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::to_string(++number) + ".LOG";
+        c.make(m_folder.Path() / name);
+        const fs::file_type type = fs::symlink_status(m_folder.Path() / name).type();
+        // In a child, so that an open that waits on the FIFO fails the test instead of hanging it.
+        const std::optional<std::string> opened = test::RunInChild(
+            [&] { return std::to_string(OpenLog(name, "NY")); }, {.timeLimit = std::chrono::seconds(20)});
+        EXPECT_EQ(opened, "0");
+        EXPECT_EQ(fs::symlink_status(m_folder.Path() / name).type(), type);
+    }
+    EXPECT_EQ(outside.Read("SECRET"), "secret");
+    EXPECT_FALSE(fs::exists(outside.Path() / "NEW.LOG"));
 }
 
 TEST_F(AdminLibraryFormatTest, MisusedLogCallsLeaveTheLogAlone)

@@ -1,11 +1,13 @@
 #include "platform/FileSystem.h"
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -107,6 +109,181 @@ TEST(HostFileSystemTest, WritesInsideADeferredSyncScopeAreThereAtOnce)
     EXPECT_TRUE(outer.End());
     EXPECT_TRUE(outer.End());
     EXPECT_EQ(dir.Read("B.LOG"), "line+");
+}
+
+// Names that the file system never writes through nor waits on, beside a folder OUTSIDE that
+// holds SECRET: what each operation does to the name SERVER/FILE.INI.
+TEST(HostFileSystemTest, LinksAndNamesOfNoRegularFileAreLeftAsTheyAre)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& name, const fs::path& outside)> make;
+        const char* expected; // replace, writer called, append, read
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere", [](const fs::path& name, const fs::path& outside) {
+             fs::create_symlink(outside / "SECRET", name);
+         }, "- - - read secret"},
+        {"a link leading nowhere", [](const fs::path& name, const fs::path& outside) {
+             fs::create_symlink(outside / "NEW", name);
+         }, "- - - -"},
+        {"a FIFO", [](const fs::path& name, const fs::path&) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); },
+         "- - - -"},
+        {"a link to an endless device", [](const fs::path& name, const fs::path&) {
+             fs::create_symlink("/dev/zero", name);
+         }, "- - - -"},
+        {"a folder", [](const fs::path& name, const fs::path&) { fs::create_directory(name); }, "- - - -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        dir.Write("OUTSIDE/SECRET", "secret");
+        fs::create_directory(dir.Path() / "SERVER");
+        const fs::path name = dir.Path() / "SERVER" / "FILE.INI";
+        c.make(name, dir.Path() / "OUTSIDE");
+        const fs::file_type type = fs::symlink_status(name).type();
+        // In a child, so that a call that waits on the FIFO fails the test instead of hanging it.
+        const std::optional<std::string> done = test::RunInChild([&] {
+            HostFileSystem files;
+            bool writerCalled = false;
+            std::string result = files.ReplaceFileWith(name, [&](int file) {
+                writerCalled = true;
+                return WriteText(file, "new");
+            }) ? "replaced" : "-";
+            result += writerCalled ? " written" : " -";
+            result += files.AppendToFile(name, "more") ? " appended" : " -";
+            const std::optional<std::string> read = files.ReadFile(name);
+            return result + (read ? " read " + *read : " -");
+        }, {.timeLimit = std::chrono::seconds(20)});
+        EXPECT_EQ(done, c.expected);
+        EXPECT_EQ(fs::symlink_status(name).type(), type);
+        EXPECT_THAT(Names(dir.Path() / "OUTSIDE"), ElementsAre("SECRET"));
+        EXPECT_EQ(dir.Read("OUTSIDE/SECRET"), "secret");
+        EXPECT_THAT(Names(dir.Path() / "SERVER"), ElementsAre("FILE.INI"));
+    }
+}
+
+TEST(HostFileSystemTest, ALinkThatTakesTheNameWhileTheNewFileIsWrittenIsNotReplaced)
+{
+    test::TempDir dir;
+    dir.Write("OUTSIDE/SECRET", "secret");
+    fs::create_directory(dir.Path() / "SERVER");
+    const fs::path target = dir.Path() / "SERVER" / "NEW.LIC";
+    HostFileSystem files;
+    EXPECT_FALSE(files.ReplaceFileWith(target, [&](int file) {
+        fs::create_symlink(dir.Path() / "OUTSIDE" / "SECRET", target);
+        return WriteText(file, "ours");
+    }));
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(dir.Read("OUTSIDE/SECRET"), "secret");
+    EXPECT_THAT(Names(dir.Path() / "SERVER"), ElementsAre("NEW.LIC"));
+}
+
+TEST(HostFileSystemTest, AFileLargerThanTheLimitIsNotRead)
+{
+    test::TempDir dir;
+    // Sparse: it takes no room on the disk, but reading it whole would take the memory.
+    const fs::path large = dir.Write("LARGE.DEF", "");
+    fs::resize_file(large, kMostFileBytes + 1);
+    HostFileSystem files;
+    EXPECT_EQ(files.ReadFile(large), std::nullopt);
+    fs::resize_file(large, 3);
+    EXPECT_EQ(files.ReadFile(large), std::string(3, '\0'));
+}
+
+struct Ownership {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool operator==(const Ownership&) const = default;
+};
+
+void PrintTo(const Ownership& o, std::ostream* out)
+{
+    *out << o.owner << ":" << o.group << " " << std::oct << o.mode << std::dec;
+}
+
+Ownership OwnershipOf(const fs::path& file)
+{
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+void SetOwnership(const fs::path& file, const Ownership& ownership)
+{
+    ASSERT_EQ(::chown(file.c_str(), ownership.owner, ownership.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), ownership.mode), 0);
+}
+
+TEST(HostFileSystemTest, AReplacedFileKeepsItsOwnerGroupAndMode)
+{
+    if (!test::RunningAsRoot())
+        GTEST_SKIP() << "only root can lay down a file of another user";
+    // Another user's file with its set-group-id bit, which a change of owner clears.
+    const Ownership theirs{test::kUnprivilegedUser, test::kUnprivilegedGroup, 02640};
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred sync" : "synced");
+        test::TempDir dir;
+        const fs::path file = dir.Write("PLDAPPS.INI", "old");
+        SetOwnership(file, theirs);
+        HostFileSystem files;
+        std::optional<DeferredSync> scope;
+        if (deferred)
+            scope.emplace(files);
+        // Open to no more users than the old file while the new one is written.
+        std::optional<Ownership> whileWritten;
+        EXPECT_TRUE(files.ReplaceFileWith(file, [&](int handle) {
+            struct stat status {};
+            ::fstat(handle, &status);
+            whileWritten = Ownership{status.st_uid, status.st_gid, status.st_mode & 07777};
+            return WriteText(handle, "new");
+        }));
+        EXPECT_EQ(whileWritten, theirs);
+        EXPECT_EQ(dir.Read("PLDAPPS.INI"), "new");
+        EXPECT_EQ(OwnershipOf(file), theirs);
+    }
+}
+
+TEST(HostFileSystemTest, AnOrdinaryUserReplacesOnlyFilesItMayWriteAndKeepsWhatItMayOfThem)
+{
+    if (!test::RunningAsRoot())
+        GTEST_SKIP() << "only root can lay down files of other users and become an ordinary one";
+    const uid_t user = test::kUnprivilegedUser;
+    const gid_t group = test::kUnprivilegedGroup;
+    struct Case {
+        const char* name;
+        Ownership before;
+        bool replaced;
+        Ownership after; // what an ordinary user can keep: the group only where it is one of its own
+    };
+    const Case cases[] = {
+        {"ROOT.INI", {0, 0, 0644}, false, {0, 0, 0644}},
+        {"OWN.INI", {user, group, 0444}, false, {user, group, 0444}}, // read-only, though the user's own
+        {"SHARED.INI", {0, group, 0664}, true, {user, group, 0664}},
+        {"OPEN.INI", {0, 0, 0666}, true, {user, group, 0666}},
+    };
+    test::TempDir dir;
+    // The folder lets everyone take a name in it, as a server's SYSTEM folder may.
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    for (const Case& c : cases)
+        SetOwnership(dir.Write(c.name, "old"), c.before);
+
+    const std::optional<std::string> done = test::RunInChild([&] {
+        HostFileSystem files;
+        std::string result;
+        for (const Case& c : cases)
+            result += files.ReplaceFile(dir.Path() / c.name, "new") ? "1" : "0";
+        result += files.AppendToFile(dir.Path() / "ROOT.INI", "more") ? "1" : "0";
+        return result;
+    }, {.unprivileged = true});
+    EXPECT_EQ(done, "00110");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dir.Read(c.name), c.replaced ? "new" : "old");
+        EXPECT_EQ(OwnershipOf(dir.Path() / c.name), c.after);
+    }
+    EXPECT_THAT(Names(dir.Path()), ElementsAre("OPEN.INI", "OWN.INI", "ROOT.INI", "SHARED.INI"));
 }
 
 } // namespace

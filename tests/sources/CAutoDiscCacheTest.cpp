@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "model/NextToken.h"
 #include "sources/AutoDiscoveryFixture.h"
 #include "sources/CAutoDiscCache.h"
+#include "support/ChildProcess.h"
 
 namespace pld::test {
 
@@ -307,14 +312,110 @@ TEST_F(CAutoDiscCacheTest, LogNamesThatNoServerCouldHoldAreNotRead)
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "EVIL.DEF"));
 }
 
-TEST_F(CAutoDiscCacheTest, ALogGoneSinceTheListingIsCreatedEmptyAndCountsAsRead)
+TEST_F(CAutoDiscCacheTest, ALogThatCannotBeReadIsPassedOverAndNothingIsCreated)
 {
-    CAutoDiscCache cache(GetPlatform(), Server());
-    std::filesystem::create_directories(m_dir.Path() / "SRV/LOGS");
-    cache.ProcessLogFile(Server() + "\\LOGS\\GONE.DEF");
-    EXPECT_EQ(m_dir.Read("SRV/LOGS/GONE.DEF"), "");
-    cache.SaveCache();
-    EXPECT_EQ(CacheFileText(), "GONE\r\n");
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path& log, const std::filesystem::path& outside)> make;
+    };
+    const Case cases[] = {
+        {"gone since the listing", [](const std::filesystem::path&, const std::filesystem::path&) {}},
+        {"a link leading nowhere", [](const std::filesystem::path& log, const std::filesystem::path& outside) {
+             std::filesystem::create_symlink(outside, log);
+         }},
+        {"a FIFO", [](const std::filesystem::path& log, const std::filesystem::path&) {
+             ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0);
+         }},
+        {"a link to an endless device", [](const std::filesystem::path& log, const std::filesystem::path&) {
+             std::filesystem::create_symlink("/dev/zero", log);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Write("SRV/SYSTEM/PLD.INI", "[Pellucidor]\r\n");
+        dir.Write("SRV/LOGS/A.DEF", LogLine("a") + "\r\n");
+        const std::filesystem::path log = dir.Path() / "SRV/LOGS/B.DEF";
+        const std::filesystem::path outside = dir.Path() / "OUTSIDE.DEF";
+        c.make(log, outside);
+        // In a child, so that a read that waits on the FIFO fails the test instead of hanging it.
+        const std::optional<std::string> cacheFile = RunInChild([&] {
+            TestPlatform platform;
+            {
+                CAutoDiscCache cache(platform.Get(), (dir.Path() / "SRV").string());
+                cache.ProcessLogs();
+                cache.ProcessLogFile((dir.Path() / "SRV/LOGS/B.DEF").string());
+            }
+            return dir.Read("SRV/SYSTEM/AUTODISC.DAT");
+        }, {.timeLimit = std::chrono::seconds(20)});
+        EXPECT_EQ(cacheFile, "A\r\n1;a\r\n") << "B does not count as read";
+        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(log)), std::string(c.what) != "gone since the listing");
+    }
+}
+
+TEST_F(CAutoDiscCacheTest, AFirstRefreshExtendsTheCacheFileAndKeepsWhatOnlyItHolds)
+{
+    // Hidden entries, and a program whose log has been cleaned up since it was read.
+    const std::string cacheFile = "B\r\n0;hidden\r\n1;cleaned up\r\n";
+    WriteLog("A.DEF", {"never read again"});
+    WriteLog("B.DEF", {"hidden", "new"});
+    WriteLog("C.DEF", {"newer"});
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        SCOPED_TRACE(answer == PromptAnswer::Yes ? "yes" : "no");
+        WriteCacheFile(cacheFile);
+        GetPrompts().QueueAnswers({answer});
+        {
+            // As a refresh first thing in a run loads the source.
+            CAutoDiscCache cache(GetPlatform(), Server());
+            cache.ProcessLogs();
+            if (answer == PromptAnswer::Yes)
+                EXPECT_THAT(Entries(cache), ElementsAre("0;hidden", "1;cleaned up", "1;new", "1;newer"));
+            else
+                EXPECT_THAT(Entries(cache), ElementsAre("0;hidden", "1;cleaned up"));
+        }
+        EXPECT_EQ(CacheFileText(), answer == PromptAnswer::Yes
+                                       ? "C\r\n0;hidden\r\n1;cleaned up\r\n1;new\r\n1;newer\r\n"
+                                       : cacheFile);
+    }
+    EXPECT_THAT(GetPrompts().Texts(), ElementsAre(kRefreshText, kRefreshText));
+    EXPECT_EQ(GetPrompts().WaitCursorDepth(), 0);
+}
+
+TEST_F(CAutoDiscCacheTest, ACacheFileThatCannotBeReadIsNotWrittenOver)
+{
+    WriteLog("A.DEF", {"a"});
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a read that fails", [&] {
+             WriteCacheFile("A\r\n0;hidden\r\n");
+             m_platform.Files().FailPath(Op::ReadFile, "AUTODISC.DAT");
+         }},
+        {"a file beyond the size limit", [&] {
+             WriteCacheFile("A\r\n0;hidden\r\n");
+             std::filesystem::resize_file(m_dir.Path() / "SRV/SYSTEM/AUTODISC.DAT", kMostFileBytes + 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const auto before = std::filesystem::file_size(m_dir.Path() / "SRV/SYSTEM/AUTODISC.DAT");
+        {
+            CAutoDiscCache cache(GetPlatform(), Server());
+            cache.ProcessLogs();
+            EXPECT_THAT(Entries(cache), ElementsAre("1;a"));
+            cache.SetEntry(0, "0;a");
+        }
+        EXPECT_EQ(std::filesystem::file_size(m_dir.Path() / "SRV/SYSTEM/AUTODISC.DAT"), before);
+        std::ifstream file(m_dir.Path() / "SRV/SYSTEM/AUTODISC.DAT", std::ios::binary);
+        std::string start(13, '\0');
+        file.read(start.data(), 13);
+        EXPECT_EQ(start, "A\r\n0;hidden\r\n");
+        m_platform.Files().ClearFailures();
+    }
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pld {
+
+class FileSystem;
+struct Platform;
+
+// The temporary files through which replacements take their names (FileSystem): named after
+// the target and their writer, so that one left behind by a writer that died (a killed run,
+// a machine that went down) can be told from one still being written, and removed.
+
+// The writer of a temporary file: the machine, as temporary names carry its name, and the
+// process there.
+struct TemporaryWriter {
+    std::string host;
+    long process = 0;
+
+    bool operator==(const TemporaryWriter&) const = default;
+};
+
+// This process: the machine's host name up to its first ".", every character but ASCII
+// letters, digits and "-" made "-", at most 63 characters; and the process id.
+TemporaryWriter ThisWriter();
+
+// The name of the temporary file of a target: the target, ".~", the host, ".", the process,
+// ".", a serial number and ".tmp" (PLDAPPS.INI.~adm7.4711.1.tmp). Short, and made of
+// characters that every file server takes.
+std::string TemporaryNameFor(std::string_view target, const TemporaryWriter& writer, unsigned serial);
+
+// The writer that a file name of that form tells; nothing for any other name.
+std::optional<TemporaryWriter> WriterOfTemporary(std::string_view name);
+
+// A temporary of another machine is left behind when it has not changed for this long: its
+// process cannot be asked, and a replacement takes seconds at most, clocks that disagree
+// by hours included.
+inline constexpr std::chrono::hours kForeignTemporaryAge{24};
+
+// Removes from a folder the temporaries of that naming whose writer has gone: those of this
+// machine whose process no longer runs, and those of other machines older than
+// kForeignTemporaryAge. Every other file stays. How many were removed.
+int RemoveStaleTemporaries(FileSystem& files, const std::filesystem::path& folder);
+// The same for folders named in the program's text form, such as a server's folder and its
+// SYSTEM folder.
+int RemoveStaleTemporaries(Platform& platform, std::initializer_list<std::string_view> folders);
+
+} // namespace pld

@@ -1,0 +1,368 @@
+// The files the real pldadd-cli reads and writes on a site the test lays down: what it does
+// with links, FIFOs, endless devices, other users' files and the leftovers of killed runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CliRunner.h"
+#include "SiteSnapshot.h"
+#include "platform/FileSystem.h"
+#include "platform/ProfileFiles.h"
+#include "platform/TemporaryFiles.h"
+#include "support/ChildProcess.h"
+#include "support/SiteBuilder.h"
+#include "support/TempDir.h"
+
+namespace pld {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliRun;
+using test::SiteBuilder;
+using test::SiteServer;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A discovered line of an auto-discovery log for a program, and a log line reporting it.
+std::string Discovered(std::string_view file, std::string_view product)
+{
+    return "C:\\APPS;" + std::string(file) + ";19970301;102400;(no title);(no class);" + std::string(product) +
+           ";Acme Corp;1.0;0409";
+}
+
+std::string LogLines(const std::vector<std::string>& discovered)
+{
+    std::string text;
+    for (const std::string& line : discovered)
+        text += "19980304;09:15:00;JSMITH;WS042;1;" + line + "\r\n";
+    return text;
+}
+
+struct Ownership {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool operator==(const Ownership&) const = default;
+};
+
+void PrintTo(const Ownership& o, std::ostream* out)
+{
+    *out << o.owner << ":" << o.group << " " << std::oct << o.mode << std::dec;
+}
+
+Ownership OwnershipOf(const fs::path& file)
+{
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+void SetOwnership(const fs::path& file, const Ownership& ownership)
+{
+    ASSERT_EQ(::chown(file.c_str(), ownership.owner, ownership.group), 0) << file;
+    ASSERT_EQ(::chmod(file.c_str(), ownership.mode), 0) << file;
+}
+
+// The id of a process of this machine that has ended, as a killed run's has.
+long EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The name of the event log of a server of version 2.8 or later, for today and tomorrow: a
+// run that starts just before midnight may write the next day's.
+std::vector<std::string> EventLogNames()
+{
+    std::vector<std::string> names;
+    const std::time_t now = std::time(nullptr);
+    for (const std::time_t day : {now, now + 24 * 60 * 60}) {
+        std::tm local{};
+        ::localtime_r(&day, &local);
+        char name[16];
+        std::strftime(name, sizeof name, "%Y%m%d.LOG", &local);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+class FileSafetyEndToEndTest : public testing::Test {
+protected:
+    FileSafetyEndToEndTest() { site.AddHome("HOME"); }
+
+    // The real pldadd-cli as RunCli runs it, from a child process that is killed with the
+    // program when it has not ended within 20 seconds (a run that waits on a FIFO would never
+    // end), and as an ordinary user when asked. Status -1: it did not end by itself.
+    CliRun Cli(const SiteBuilder& on, const std::vector<std::string>& args, bool unprivileged = false) const
+    {
+        const std::optional<std::string> status =
+            test::RunInChild([&] { return std::to_string(test::RunCli(on, output, args).status); },
+                             {.timeLimit = std::chrono::seconds(20), .unprivileged = unprivileged});
+        return {status ? std::stoi(*status) : -1, output.Read("run.out"), output.Read("run.err")};
+    }
+    CliRun Cli(const std::vector<std::string>& args, bool unprivileged = false) const
+    {
+        return Cli(site, args, unprivileged);
+    }
+
+    fs::path OnSite(std::string_view relative) const { return site.Root() / relative; }
+
+    SiteBuilder site;
+    test::TempDir output;
+    // Files beyond the site, which no run may touch.
+    test::TempDir outside;
+};
+
+TEST_F(FileSafetyEndToEndTest, AFirstRefreshKeepsHiddenProgramsAndThoseWhoseLogsWereCleanedUp)
+{
+    const std::string hidden = Discovered("HIDE.EXE", "Hidden Tool");
+    const std::string cleanedUp = Discovered("OLD.EXE", "Old Tool");
+    const std::string fresh = Discovered("NEW.EXE", "New Tool");
+    SiteServer server;
+    // The cache of an earlier run read A and B; A has been read and may not be read again,
+    // the log that reported the old tool is gone, and B has grown since.
+    server.files = {{"SYSTEM/AUTODISC.DAT", "B\r\n0;" + hidden + "\r\n1;" + cleanedUp + "\r\n"},
+                    {"LOGS/A.DEF", LogLines({Discovered("GONE.EXE", "Uninstalled Tool")})},
+                    {"LOGS/B.DEF", LogLines({hidden, fresh})}};
+    site.AddServer("SRV", server);
+
+    const CliRun run = Cli({"list", "--autodisc", "F:\\SRV", "--refresh"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Hidden Tool[HIDE.EXE]"));
+    EXPECT_THAT(run.out, HasSubstr("Old Tool[OLD.EXE]"));
+    EXPECT_THAT(run.out, HasSubstr("New Tool[NEW.EXE]"));
+    EXPECT_THAT(run.out, Not(HasSubstr("Uninstalled Tool")));
+    EXPECT_EQ(site.Read("SRV/SYSTEM/AUTODISC.DAT"), "B\r\n0;" + hidden + "\r\n1;" + cleanedUp + "\r\n1;" + fresh + "\r\n");
+}
+
+TEST_F(FileSafetyEndToEndTest, ADistributionRemovesWhatKilledRunsLeftAndNothingElse)
+{
+    SiteServer source;
+    source.definitions = {{"Editor", "EDIT", {}, {}}};
+    site.AddServer("SRC", source);
+    SiteServer target;
+    target.definitions = {{"Calc", "CALC", {}, {}}};
+    site.AddServer("T", target);
+
+    const TemporaryWriter self = ThisWriter();
+    const TemporaryWriter killed{self.host, EndedProcess()};
+    const TemporaryWriter running{self.host, self.process};
+    const TemporaryWriter elsewhere{"elsewhere", 7};
+    struct Leftover {
+        std::string folder;
+        std::string name;
+        std::chrono::hours age;
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {"T/SYSTEM", TemporaryNameFor("PLDAPPS.INI", killed, 1), {}, true},
+        {"T", TemporaryNameFor("EDIT.LIC", killed, 2), {}, true},
+        {"T", TemporaryNameFor("EDIT.QUE", elsewhere, 3), kForeignTemporaryAge + std::chrono::hours(1), true},
+        {"T/SYSTEM", TemporaryNameFor("PLD.INI", running, 4), {}, false},
+        {"T", TemporaryNameFor("CALC.LIC", elsewhere, 5), {}, false},
+        {"T", "NOTES.tmp", std::chrono::hours(1000), false},
+        {"T/LOGS", TemporaryNameFor("X.DEF", killed, 6), {}, false}, // only the folders a run replaces files in
+    };
+    for (const Leftover& leftover : leftovers) {
+        const fs::path file = site.Root() / leftover.folder / leftover.name;
+        site.Write((fs::path(leftover.folder) / leftover.name).string(), "half a file");
+        fs::last_write_time(file, fs::file_time_type::clock::now() - leftover.age);
+    }
+    const std::vector<std::string> args = {"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"};
+
+    const auto before = test::SiteSnapshot(site.Root());
+    std::vector<std::string> dryRun = args;
+    dryRun.push_back("--dry-run");
+    const CliRun plan = Cli(dryRun);
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(test::SiteSnapshot(site.Root()), before) << "a dry run removes nothing either";
+
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    for (const Leftover& leftover : leftovers)
+        EXPECT_EQ(fs::exists(site.Root() / leftover.folder / leftover.name), !leftover.removed) << leftover.name;
+    EXPECT_THAT(site.Read("T/SYSTEM/PLDAPPS.INI"), HasSubstr("2=" + SiteBuilder::ProgramLine("Editor", "EDIT")));
+}
+
+TEST_F(FileSafetyEndToEndTest, ReplacedServerFilesKeepTheirOwnerGroupAndMode)
+{
+    if (!test::RunningAsRoot())
+        GTEST_SKIP() << "only root can lay down files of another user";
+    SiteServer source;
+    source.definitions = {{"Editor", "EDIT", {}, {}}};
+    site.AddServer("SRC", source);
+    SiteServer target;
+    target.definitions = {{"Calc", "CALC", {}, {}}};
+    target.files = {{"EDIT.LIC", "left by hand"}};
+    site.AddServer("T", target);
+    const Ownership theirs{test::kUnprivilegedUser, test::kUnprivilegedGroup, 0640};
+    for (const char* file : {"T/SYSTEM/PLD.INI", "T/SYSTEM/PLDAPPS.INI", "T/EDIT.LIC"})
+        SetOwnership(OnSite(file), theirs);
+
+    const CliRun run = Cli({"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"});
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_THAT(site.Read("T/SYSTEM/PLDAPPS.INI"), HasSubstr("2=" + SiteBuilder::ProgramLine("Editor", "EDIT")));
+    EXPECT_THAT(site.Read("T/SYSTEM/PLD.INI"), HasSubstr("Applications=2"));
+    EXPECT_EQ(site.Read("T/EDIT.LIC").substr(0, 2), std::string("\1\0", 2));
+    for (const char* file : {"T/SYSTEM/PLD.INI", "T/SYSTEM/PLDAPPS.INI", "T/EDIT.LIC"})
+        EXPECT_EQ(OwnershipOf(OnSite(file)), theirs) << file;
+}
+
+TEST_F(FileSafetyEndToEndTest, AnOrdinaryUserDoesNotReplaceAReadOnlyFileOfAnotherUser)
+{
+    if (!test::RunningAsRoot())
+        GTEST_SKIP() << "only root can lay down files of other users and become an ordinary one";
+    SiteServer source;
+    source.definitions = {{"Editor", "EDIT", {}, {}}};
+    site.AddServer("SRC", source);
+    SiteServer target;
+    target.definitions = {{"Calc", "CALC", {}, {}}};
+    site.AddServer("T", target);
+    // The user may enter the site and write in the server's folders and its PLD.INI, as on a
+    // file server where only PLDAPPS.INI is read-only and another user's.
+    for (const fs::path& folder : {site.Root(), output.Path()})
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    for (const char* folder : {"T", "T/SYSTEM", "T/LOGS"})
+        ASSERT_EQ(::chmod(OnSite(folder).c_str(), 0777), 0);
+    SetOwnership(OnSite("T/SYSTEM/PLD.INI"), {test::kUnprivilegedUser, test::kUnprivilegedGroup, 0644});
+    const Ownership root{0, 0, 0644};
+    SetOwnership(OnSite("T/SYSTEM/PLDAPPS.INI"), root);
+    const std::string definitions = site.Read("T/SYSTEM/PLDAPPS.INI");
+
+    const CliRun run = Cli({"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"}, true);
+    EXPECT_EQ(run.status, 2) << run.err << run.out;
+    EXPECT_THAT(run.out, HasSubstr("error: "));
+    EXPECT_EQ(site.Read("T/SYSTEM/PLDAPPS.INI"), definitions);
+    EXPECT_EQ(OwnershipOf(OnSite("T/SYSTEM/PLDAPPS.INI")), root);
+}
+
+TEST_F(FileSafetyEndToEndTest, NothingIsCreatedAppendedToOrReplacedThroughALink)
+{
+    SiteServer source;
+    source.definitions = {{"Editor", "EDIT", {}, {}}, {"Calc", "CALC", {}, {}}};
+    source.files = {{"LOGS/A.DEF", LogLines({Discovered("WRITE.EXE", "Acme Write")})}};
+    site.AddServer("SRC", source);
+    SiteServer target;
+    target.version = "2.8";
+    target.definitions = {{"Editor", "OLDED", {}, {}}};
+    site.AddServer("T", target);
+    for (const char* name : {"BACKUP", "LICENCE", "QUEUE", "EVENTS", "SESSIONS"})
+        outside.Write(name, std::string("kept as it is: ") + name);
+    // Each file the runs would create, append to or replace names something outside the site.
+    std::vector<std::pair<std::string, fs::path>> links = {
+        {"SRC/LOGS/X.DEF", outside.Path() / "CREATED.DEF"}, // a log whose target does not exist
+        {"T/SYSTEM/OLDDEFS.BAK", outside.Path() / "BACKUP"},
+        {"T/CALC.LIC", outside.Path() / "LICENCE"},
+        {"T/CALC.QUE", outside.Path() / "QUEUE"},
+        {"HOME/SYSTEM/SESSIONS.DAT", outside.Path() / "SESSIONS"},
+        {"HOME/SYSTEM/SESSION.TXT", outside.Path() / "REPORT.TXT"},
+    };
+    for (const std::string& log : EventLogNames())
+        links.emplace_back("T/LOGS/" + log, outside.Path() / "EVENTS");
+    for (const auto& [name, to] : links)
+        fs::create_symlink(to, OnSite(name));
+    const auto untouched = test::SiteSnapshot(outside.Path());
+
+    const CliRun list = Cli({"list", "--autodisc", "F:\\SRC", "--refresh"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_THAT(list.out, HasSubstr("Acme Write[WRITE.EXE]"));
+
+    const auto beforeDryRun = test::SiteSnapshot(site.Root());
+    const CliRun dryRun = Cli({"distribute", "--autodisc", "F:\\SRC", "--refresh", "--to", "F:\\T", "--dry-run"});
+    EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+    EXPECT_EQ(test::SiteSnapshot(site.Root()), beforeDryRun) << "a dry run writes nothing anywhere";
+
+    const CliRun run = Cli({"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--duplicate", "Backup-overwrite",
+                            "--licenses", "2"});
+    EXPECT_NE(run.status, -1) << run.err;
+    // Every definition was written, none of the linked files.
+    EXPECT_THAT(site.Read("T/SYSTEM/PLD.INI"), HasSubstr("Application2=" + SiteBuilder::ProgramLine("Calc", "CALC")));
+    EXPECT_EQ(test::SiteSnapshot(outside.Path()), untouched);
+    for (const auto& [name, to] : links) {
+        EXPECT_TRUE(fs::is_symlink(OnSite(name))) << name;
+        EXPECT_EQ(fs::read_symlink(OnSite(name)), to) << name;
+    }
+}
+
+// What lies where a server file is expected, instead of the file.
+enum class Impostor { Fifo, EndlessDevice, Oversized };
+
+TEST_F(FileSafetyEndToEndTest, NoFifoOrDeviceWhereAServerFileIsExpectedHoldsARunUpOrFillsTheMemory)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        Impostor impostor;
+        std::vector<std::string> args;
+        std::optional<int> status; // none where the caller's handling of the refusal is not settled here
+        std::string expected;      // in the output or the messages
+    };
+    const std::vector<std::string> distribute = {"distribute", "--server", "F:\\SRC", "--to", "F:\\T",
+                                                 "--licenses", "1"};
+    const std::vector<std::string> refresh = {"list", "--autodisc", "F:\\SRC", "--refresh"};
+    const std::string versionRefused = "error: Cannot process version  Pellucidor servers.";
+    const std::string noTable = "Could not open the pre-defined database.";
+    const Case cases[] = {
+        {"PLD.INI as a FIFO", "T/SYSTEM/PLD.INI", Impostor::Fifo, distribute, 2, versionRefused},
+        {"PLD.INI as an endless device", "T/SYSTEM/PLD.INI", Impostor::EndlessDevice, distribute, 2, versionRefused},
+        {"PLD.INI beyond its size limit", "T/SYSTEM/PLD.INI", Impostor::Oversized, distribute, 2, versionRefused},
+        {"PLDAPPS.INI as a FIFO", "T/SYSTEM/PLDAPPS.INI", Impostor::Fifo, distribute, std::nullopt, ""},
+        {"a licence file as a FIFO", "T/EDIT.LIC", Impostor::Fifo, distribute, std::nullopt, ""},
+        {"a log as a FIFO", "SRC/LOGS/B.DEF", Impostor::Fifo, refresh, 0, "Acme Write[WRITE.EXE]"},
+        {"a log as an endless device", "SRC/LOGS/B.DEF", Impostor::EndlessDevice, refresh, 0, "Acme Write[WRITE.EXE]"},
+        {"a log beyond the size limit", "SRC/LOGS/B.DEF", Impostor::Oversized, refresh, 0, "Acme Write[WRITE.EXE]"},
+        {"AUTODISC.DAT as a FIFO", "SRC/SYSTEM/AUTODISC.DAT", Impostor::Fifo, refresh, 0, "Acme Write[WRITE.EXE]"},
+        {"PRODLIST.DBF as a FIFO", "SRC/SYSTEM/PRODLIST.DBF", Impostor::Fifo, {"list", "--predefined", "F:\\SRC"}, 1,
+         noTable},
+        {"PRODLIST.DBF as an endless device", "SRC/SYSTEM/PRODLIST.DBF", Impostor::EndlessDevice,
+         {"list", "--predefined", "F:\\SRC"}, 1, noTable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SiteBuilder place;
+        place.AddHome("HOME");
+        SiteServer source;
+        source.definitions = {{"Editor", "EDIT", {}, {}}};
+        source.files = {{"LOGS/A.DEF", LogLines({Discovered("WRITE.EXE", "Acme Write")})}};
+        place.AddServer("SRC", source);
+        SiteServer target;
+        target.definitions = {{"Calc", "CALC", {}, {}}};
+        place.AddServer("T", target);
+        const fs::path file = place.Root() / c.file;
+        fs::remove(file);
+        switch (c.impostor) {
+        case Impostor::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); break;
+        case Impostor::EndlessDevice: fs::create_symlink("/dev/zero", file); break;
+        case Impostor::Oversized:
+            place.Write(c.file, "[Pellucidor]\r\nVersion=2.9\r\n");
+            // Sparse: no room on the disk, but all of it in memory if it were read.
+            fs::resize_file(file, (c.file.ends_with(".INI") ? ProfileFiles::kMostFileBytes : kMostFileBytes) + 1);
+            break;
+        }
+        const fs::file_type type = fs::symlink_status(file).type();
+
+        const CliRun run = Cli(place, c.args);
+        EXPECT_NE(run.status, -1) << "the run did not end";
+        if (c.status) {
+            EXPECT_EQ(run.status, *c.status) << run.err << run.out;
+        }
+        EXPECT_THAT(run.out + run.err, HasSubstr(c.expected));
+        EXPECT_EQ(fs::symlink_status(file).type(), type) << "left as it was";
+    }
+}
+
+} // namespace
+} // namespace pld

@@ -1,0 +1,97 @@
+#include "platform/TemporaryFiles.h"
+
+#include "platform/FileSystem.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pld {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The id of a process of this machine that has ended.
+long EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(TemporaryFilesTest, ANameTellsItsWriterAndNoOtherNameDoes)
+{
+    const TemporaryWriter writer{"adm-7", 4711};
+    EXPECT_EQ(TemporaryNameFor("PLDAPPS.INI", writer, 1), "PLDAPPS.INI.~adm-7.4711.1.tmp");
+    EXPECT_EQ(WriterOfTemporary("PLDAPPS.INI.~adm-7.4711.1.tmp"), writer);
+    // Whatever the target's own name holds: dots, a tilde of a short name, a host mark.
+    EXPECT_EQ(WriterOfTemporary(TemporaryNameFor("PROGRA~1.LIC.~x.1.2.tmp", writer, 99)), writer);
+
+    const TemporaryWriter self = ThisWriter();
+    EXPECT_EQ(self.process, ::getpid());
+    EXPECT_FALSE(self.host.empty());
+    EXPECT_LE(self.host.size(), 63u);
+    EXPECT_TRUE(std::all_of(self.host.begin(), self.host.end(), [](char c) { return std::isalnum(c) || c == '-'; }))
+        << self.host;
+    EXPECT_EQ(WriterOfTemporary(TemporaryNameFor("PLD.INI", self, 4294967295u)), std::nullopt)
+        << "a serial beyond nine digits is no name of ours";
+    EXPECT_EQ(WriterOfTemporary(TemporaryNameFor("PLD.INI", self, 12)), self);
+
+    for (const char* name : {"NOTES.tmp", "PLDAPPS.INI.4711.1.tmp", ".~adm7.4711.1.tmp", "X.~adm7.4711.1.TMP",
+                             "X.~adm 7.4711.1.tmp", "X.~adm7.47a1.1.tmp", "X.~adm7.4711..tmp", "X.~.4711.1.tmp",
+                             "X.~adm7.4711.1.tmp.bak", "X.~adm7.1234567890.1.tmp", "X.adm7.4711.1.tmp", ""}) {
+        EXPECT_EQ(WriterOfTemporary(name), std::nullopt) << name;
+    }
+}
+
+TEST(TemporaryFilesTest, OnlyTemporariesWhoseWriterHasGoneAreRemoved)
+{
+    test::TempDir dir;
+    const TemporaryWriter self = ThisWriter();
+    const TemporaryWriter ended{self.host, EndedProcess()};
+    const TemporaryWriter elsewhere{"elsewhere", self.process};
+    const auto write = [&](const std::string& name, std::chrono::hours age = {}) {
+        const fs::path file = dir.Write(name, "part of a file");
+        fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+    };
+    write(TemporaryNameFor("PLDAPPS.INI", ended, 1));
+    write(TemporaryNameFor("WORD.LIC", self, 2));               // this process is writing it
+    write(TemporaryNameFor("WORD.QUE", {self.host, 1}, 3));     // so is a process that runs
+    write(TemporaryNameFor("CALC.LIC", elsewhere, 4), kForeignTemporaryAge + std::chrono::hours(1));
+    write(TemporaryNameFor("CALC.QUE", elsewhere, 5), kForeignTemporaryAge - std::chrono::hours(1));
+    write("NOTES.tmp", std::chrono::hours(1000));
+    write("PLD.INI.4711.1.tmp", std::chrono::hours(1000));
+    fs::create_directory(dir.Path() / TemporaryNameFor("FOLDER", ended, 6));
+
+    HostFileSystem files;
+    EXPECT_EQ(RemoveStaleTemporaries(files, dir.Path()), 2);
+    EXPECT_THAT(Names(dir.Path()),
+                ElementsAre(TemporaryNameFor("CALC.QUE", elsewhere, 5), TemporaryNameFor("FOLDER", ended, 6),
+                            "NOTES.tmp", "PLD.INI.4711.1.tmp", TemporaryNameFor("WORD.LIC", self, 2),
+                            TemporaryNameFor("WORD.QUE", {self.host, 1}, 3)));
+    EXPECT_EQ(RemoveStaleTemporaries(files, dir.Path() / "MISSING"), 0);
+}
+
+} // namespace
+} // namespace pld
