@@ -221,6 +221,7 @@ std::string_view FateWord(DefinitionFate fate)
     case DefinitionFate::KeptAnsweredNo: return "kept: answered no";
     case DefinitionFate::LimitReached: return "limit reached";
     case DefinitionFate::Unwritable: return "unwritable";
+    case DefinitionFate::NotBackedUp: return "not backed up";
     }
     return "";
 }
@@ -236,6 +237,8 @@ std::string PlanText(const PlannedDefinition& planned)
         return "kept out: the server has no definition number left";
     case DefinitionFate::Unwritable:
         return "kept out: one of its values cannot be stored in a definitions file";
+    case DefinitionFate::NotBackedUp:
+        return "kept out: the definition it replaces could not be backed up";
     case DefinitionFate::New:
     case DefinitionFate::Replaced:
         break;
@@ -439,8 +442,12 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
                    DistributionContext{platform, console, app.GetAdministrationLibrary(), app.m_nGlobalDuplicatePreference},
                    *group, options->dryRun ? WriteMode::PlanOnly : WriteMode::Write);
     if (logged) {
-        session.AppendLogLines(home);
-        session.PrintReport(home);
+        const bool logWritten = session.AppendLogLines(home) && session.HeaderWritten();
+        if (!logWritten)
+            err << kPrefix << "the session could not be logged in SYSTEM\\SESSIONS.DAT of " << TerminalText(home)
+                << " (a link, a file that is not a regular file, or one that cannot be written)\n";
+        if (!session.PrintReport(home))
+            err << kPrefix << "the report SYSTEM\\SESSION.TXT of " << TerminalText(home) << " could not be written\n";
     } else if (!options->dryRun) {
         err << kPrefix << "no home installation (see PLDHPATH): the session was not logged\n";
     }

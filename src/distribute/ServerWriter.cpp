@@ -341,8 +341,17 @@ void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report,
         if (!write.IsWritten())
             continue;
         CAppDef& record = *write.record;
-        if (write.backup)
-            backup.Append(layout, write.number);
+        if (write.backup && !backup.Append(layout, write.number)) {
+            // Replacing it without its copy would lose the server's own definition for good.
+            write.fate = DefinitionFate::NotBackedUp;
+            write.number = 0;
+            ReportError(report, result,
+                        record.m_strName + " was not written to " + std::string(serverDirectory) +
+                            ": the definition it would replace could not be saved to SYSTEM\\OLDDEFS.BAK first "
+                            "(a link, a file that is not a regular file, or one that cannot be written), so the "
+                            "server keeps it.");
+            continue;
+        }
         if (!write.previousCode.empty())
             RepointServerSuites(layout, write.previousCode, write.code);
         if (write.problem.empty()) {
@@ -351,9 +360,15 @@ void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report,
                 if (!platform.files.Status(file))
                     created.push_back(std::move(file));
             }
-            write.licenses =
-                WriteLicenses(platform, report, record, serverDirectory, write.previousCode, write.code, recordSize)
-                    .count;
+            const LicenseWriteResult licenses =
+                WriteLicenses(platform, report, record, serverDirectory, write.previousCode, write.code, recordSize);
+            write.licenses = licenses.count;
+            if (licenses.unwritten)
+                ReportError(report, result,
+                            "The licence or queue file of " + record.m_strName + " on " +
+                                std::string(serverDirectory) +
+                                " could not be written and was left as it was (a link, a file that is not a "
+                                "regular file, or one that cannot be written holds its name).");
         }
         record.WriteToServer(profile, report, serverIni, write.number);
         report.AddResultLine(std::string(record.m_strType == "S" ? "S;" : "P;") + record.m_strName + " - " +
@@ -379,17 +394,18 @@ void WriteServerKeys(Profile& profile, const DefinitionsLayout& layout, std::str
     profile.WriteString(serverIni, kServerSection, kRefreshKey, "Yes");
 }
 
-// The event record, tried up to six times one second apart; given up silently after that.
-void WriteEventWithRetries(const DistributionContext& context, std::string_view serverDirectory)
+// The event record, tried up to six times one second apart; false when every attempt failed.
+bool WriteEventWithRetries(const DistributionContext& context, std::string_view serverDirectory)
 {
     if (!context.adminLibrary)
-        return;
+        return true;
     for (int attempt = 1; attempt <= kEventAttempts; ++attempt) {
         if (attempt > 1)
             context.platform.clock.Sleep(kEventRetryWait);
         if (WriteServerEvent(context.platform, *context.adminLibrary, serverDirectory))
-            return;
+            return true;
     }
+    return false;
 }
 
 } // namespace
@@ -519,7 +535,11 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         ReportError(context.sink, result,
                     "The definitions were saved on " + server + ", but its " + std::string(kServerIniName) +
                         " could not be written: the server was not asked to reload its definitions.");
-    WriteEventWithRetries(context, server);
+    // A log that cannot take the event (a link, no regular file) is left alone, and said so.
+    if (!WriteEventWithRetries(context, server))
+        ReportError(context.sink, result,
+                    "No event record could be written to the event log of " + server +
+                        ": the log is a link, not a regular file, or cannot be written.");
     if (!durable.End())
         ReportError(context.sink, result,
                     "The files written to " + server +

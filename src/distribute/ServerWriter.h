@@ -24,6 +24,7 @@ enum class DefinitionFate {
     KeptAnsweredNo,  // the server keeps its local definition: the question was answered no
     LimitReached,    // no number was left for it, or for a definition before it
     Unwritable,      // a value holds what a definitions file cannot: it takes no number
+    NotBackedUp,     // the definition it was to replace could not be backed up, so the server keeps it
 };
 
 struct PlannedDefinition {

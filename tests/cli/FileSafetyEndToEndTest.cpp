@@ -287,9 +287,18 @@ TEST_F(FileSafetyEndToEndTest, NothingIsCreatedAppendedToOrReplacedThroughALink)
 
     const CliRun run = Cli({"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--duplicate", "Backup-overwrite",
                             "--licenses", "2"});
-    EXPECT_NE(run.status, -1) << run.err;
-    // Every definition was written, none of the linked files.
-    EXPECT_THAT(site.Read("T/SYSTEM/PLD.INI"), HasSubstr("Application2=" + SiteBuilder::ProgramLine("Calc", "CALC")));
+    // Each linked file is reported, and nothing is lost: the definition whose old copy could not
+    // be backed up leaves the server's own in place.
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Editor was not written to F:\\T: the definition it would replace could not be "
+                                   "saved to SYSTEM\\OLDDEFS.BAK first"));
+    EXPECT_THAT(run.out, HasSubstr("The licence or queue file of Calc on F:\\T could not be written"));
+    EXPECT_THAT(run.out, HasSubstr("No event record could be written to the event log of F:\\T"));
+    EXPECT_THAT(run.err, HasSubstr("the session could not be logged in SYSTEM\\SESSIONS.DAT"));
+    EXPECT_THAT(run.err, HasSubstr("the report SYSTEM\\SESSION.TXT of F:\\HOME could not be written"));
+    const std::string targetIni = site.Read("T/SYSTEM/PLD.INI");
+    EXPECT_THAT(targetIni, HasSubstr("Application1=" + SiteBuilder::ProgramLine("Editor", "OLDED")));
+    EXPECT_THAT(targetIni, HasSubstr("Application2=" + SiteBuilder::ProgramLine("Calc", "CALC")));
     EXPECT_EQ(test::SiteSnapshot(outside.Path()), untouched);
     for (const auto& [name, to] : links) {
         EXPECT_TRUE(fs::is_symlink(OnSite(name))) << name;
@@ -307,7 +316,7 @@ TEST_F(FileSafetyEndToEndTest, NoFifoOrDeviceWhereAServerFileIsExpectedHoldsARun
         std::string file;
         Impostor impostor;
         std::vector<std::string> args;
-        std::optional<int> status; // none where the caller's handling of the refusal is not settled here
+        int status;
         std::string expected;      // in the output or the messages
     };
     const std::vector<std::string> distribute = {"distribute", "--server", "F:\\SRC", "--to", "F:\\T",
@@ -319,8 +328,10 @@ TEST_F(FileSafetyEndToEndTest, NoFifoOrDeviceWhereAServerFileIsExpectedHoldsARun
         {"PLD.INI as a FIFO", "T/SYSTEM/PLD.INI", Impostor::Fifo, distribute, 2, versionRefused},
         {"PLD.INI as an endless device", "T/SYSTEM/PLD.INI", Impostor::EndlessDevice, distribute, 2, versionRefused},
         {"PLD.INI beyond its size limit", "T/SYSTEM/PLD.INI", Impostor::Oversized, distribute, 2, versionRefused},
-        {"PLDAPPS.INI as a FIFO", "T/SYSTEM/PLDAPPS.INI", Impostor::Fifo, distribute, std::nullopt, ""},
-        {"a licence file as a FIFO", "T/EDIT.LIC", Impostor::Fifo, distribute, std::nullopt, ""},
+        {"PLDAPPS.INI as a FIFO", "T/SYSTEM/PLDAPPS.INI", Impostor::Fifo, distribute, 2,
+         "error: Cannot read F:\\T\\SYSTEM\\PLDAPPS.INI (no permission, or it is not a file)"},
+        {"a licence file as a FIFO", "T/EDIT.LIC", Impostor::Fifo, distribute, 2,
+         "The licence or queue file of Editor on F:\\T could not be written"},
         {"a log as a FIFO", "SRC/LOGS/B.DEF", Impostor::Fifo, refresh, 0, "Acme Write[WRITE.EXE]"},
         {"a log as an endless device", "SRC/LOGS/B.DEF", Impostor::EndlessDevice, refresh, 0, "Acme Write[WRITE.EXE]"},
         {"a log beyond the size limit", "SRC/LOGS/B.DEF", Impostor::Oversized, refresh, 0, "Acme Write[WRITE.EXE]"},
@@ -356,9 +367,7 @@ TEST_F(FileSafetyEndToEndTest, NoFifoOrDeviceWhereAServerFileIsExpectedHoldsARun
 
         const CliRun run = Cli(place, c.args);
         EXPECT_NE(run.status, -1) << "the run did not end";
-        if (c.status) {
-            EXPECT_EQ(run.status, *c.status) << run.err << run.out;
-        }
+        EXPECT_EQ(run.status, c.status) << run.err << run.out;
         EXPECT_THAT(run.out + run.err, HasSubstr(c.expected));
         EXPECT_EQ(fs::symlink_status(file).type(), type) << "left as it was";
     }
