@@ -31,6 +31,8 @@ bool CAssistantApp::Startup(const ProcessContext& context)
     m_DateFormat.Init(context.regional);
     m_strTimeSeparator = context.regional.timeSeparator;
     m_strCurrencySymbol = context.regional.currencySymbol;
+    if (!context.regional.decimalSeparator.empty())
+        m_strDecimalSeparator = context.regional.decimalSeparator;
     m_nOSMajorVersion = context.osMajorVersion;
 
     FindHomeDirectory(context);

@@ -42,6 +42,8 @@ public:
     int m_bSetupLaunch = 0;
     int m_bManagerLaunch = 0;
     std::string m_strTimeSeparator;
+    // The user's decimal separator for money ("." when the system gives none).
+    std::string m_strDecimalSeparator = ".";
     CDateFormat m_DateFormat;
     int m_nSourceMethod = 0;
     std::string m_strCurrentServer;
