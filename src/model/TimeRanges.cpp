@@ -10,25 +10,6 @@ namespace {
 constexpr int kMinutesPerHour = 60;
 constexpr int kHoursPerDay = 24;
 
-// A number read as the C library reads one: leading blanks, a sign, then digits up to the
-// first other character; no digits give 0. Large values are held at a bound that no hour
-// or minute reaches, instead of overflowing.
-int LeadingNumber(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    long long value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        if (value < 1000000)
-            value = value * 10 + (text[at] - '0');
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
 struct TimeOfDay {
     int hour = 0;
     int minute = 0;
@@ -39,10 +20,10 @@ std::optional<TimeOfDay> ReadTime(std::string_view part, std::string_view separa
     TimeOfDay time;
     const std::size_t split = separator.empty() ? std::string_view::npos : part.find(separator);
     if (split == std::string_view::npos) {
-        time.hour = LeadingNumber(part);
+        time.hour = LeadingInteger(part);
     } else {
-        time.hour = LeadingNumber(part.substr(0, split));
-        time.minute = LeadingNumber(part.substr(split + separator.size()));
+        time.hour = LeadingInteger(part.substr(0, split));
+        time.minute = LeadingInteger(part.substr(split + separator.size()));
     }
     if (time.hour < 0 || time.hour >= kHoursPerDay || time.minute < 0 || time.minute >= kMinutesPerHour)
         return std::nullopt;
