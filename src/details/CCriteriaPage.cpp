@@ -76,6 +76,20 @@ void SelectOperator(QComboBox& combo, const std::string& letter)
     combo.setCurrentIndex(OperatorFromLetter(letter, op) ? static_cast<int>(op) : -1);
 }
 
+QStringList OperatorEntries()
+{
+    return {TableText(ids::kOperatorAll), TableText(ids::kOperatorEqual), TableText(ids::kOperatorLess),
+            TableText(ids::kOperatorGreater), TableText(ids::kOperatorBetween)};
+}
+
+// Gives a list the width of its longest entry before it has any.
+void ReserveWidthFor(QComboBox& combo, const QStringList& entries)
+{
+    combo.addItems(entries);
+    combo.setMinimumWidth(combo.sizeHint().width());
+    combo.clear();
+}
+
 // The stored letter of an operator entry: its first character.
 std::string FirstCharacter(const std::string& text)
 {
@@ -94,8 +108,7 @@ CCriteriaPage::CCriteriaPage(CAssistantApp& app, DetailsSheetState& state, CAppD
     const CAppDef defaults;
     const CAppDef& source = record ? *record : defaults;
     m_strPath = source.m_strPath;
-    // The field holds upper case only, whatever it is given.
-    m_strFileName = FromQString(UpperCaseKeepable(ToQString(source.m_strFileName))).value_or(source.m_strFileName);
+    m_strFileName = source.m_strFileName;
     m_strWindowTitle = source.m_strWindowTitle;
     m_nTitlePosition = source.m_nTitlePosition;
     m_strWindowClass = source.m_strWindowClass;
@@ -162,9 +175,20 @@ void CCriteriaPage::BuildControls()
     m_labelSizeAnd->setBuddy(m_editSizeHigh);
     m_labelDateAnd->setBuddy(m_editDateHigh);
 
+    // The lists are filled when the page is first shown, after the sheet has taken its size.
+    ReserveWidthFor(*m_comboPlatform, {TableText(ids::kPlatformDos), TableText(ids::kPlatformWindows)});
+    ReserveWidthFor(*m_comboDrives, {TableText(ids::kDrivesNetworkAndLocal), TableText(ids::kDrivesNetworkOnly),
+                                     TableText(ids::kDrivesLocalOnly)});
+    const QStringList operators = OperatorEntries();
+    ReserveWidthFor(*m_comboSize, operators);
+    ReserveWidthFor(*m_comboDate, operators);
+
     m_editPath->setMaxLength(kPathLimit);
     m_editFileName->setMaxLength(kFileNameLimit);
-    m_editFileName->setValidator(new UpperCaseValidator(m_editFileName));
+    // The field turns what it is given into upper case, typed or loaded; a display-only page
+    // shows the record as it is.
+    if (m_app.m_nSourceMethod != 3)
+        m_editFileName->setValidator(new UpperCaseValidator(m_editFileName));
     const QRegularExpression digits(QStringLiteral("[0-9]*"));
     for (QLineEdit* size : {m_editSizeLow, m_editSizeHigh}) {
         size->setMaxLength(kSizeLimit);
@@ -279,7 +303,8 @@ void CCriteriaPage::OnInitDialog()
     const int method = m_app.m_nSourceMethod;
     m_bDisplayOnly = method == 3;
 
-    if (m_nPlatform == 0)
+    // The definitions file knows DOS (1) and Windows (anything else).
+    if (m_nPlatform != 1)
         m_nPlatform = 2;
     m_comboPlatform->clear();
     m_comboPlatform->addItems({TableText(ids::kPlatformDos), TableText(ids::kPlatformWindows)});
@@ -309,8 +334,7 @@ void CCriteriaPage::OnInitDialog()
     m_comboDrives->addItems({TableText(ids::kDrivesNetworkAndLocal), TableText(ids::kDrivesNetworkOnly), TableText(ids::kDrivesLocalOnly)});
     m_comboDrives->setCurrentIndex(drives == "N" ? 1 : drives == "L" ? 2 : 0);
 
-    const QStringList operators = {TableText(ids::kOperatorAll), TableText(ids::kOperatorEqual), TableText(ids::kOperatorLess),
-                                   TableText(ids::kOperatorGreater), TableText(ids::kOperatorBetween)};
+    const QStringList operators = OperatorEntries();
     const CAppDef defaults;
     const CAppDef& source = m_pRecord ? *m_pRecord : defaults;
     m_strSizeOp = source.m_strSizeOp;

@@ -50,6 +50,7 @@ CVersionBlockDlg::CVersionBlockDlg(Prompts& prompts, const CAppDef* record, QWid
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
+    layout->addSpacing(layout->spacing());
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ok->setFocus();

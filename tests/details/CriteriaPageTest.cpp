@@ -205,15 +205,22 @@ private slots:
         odd.record.m_bGenericCriteria = 0;
         odd.record.m_strSizeOp = "X";
         odd.record.m_strDrives = "Z";
-        odd.record.m_nPlatform = 0;
         odd.Open();
         QCOMPARE(odd.Combo("sizeOperator")->currentIndex(), -1);
         QCOMPARE(odd.Combo("drives")->currentText(), QString("Network and Local"));
-        QCOMPARE(odd.Combo("platform")->currentText(), QString("Windows (all)"));
         QVERIFY(odd.PressOk());
         QCOMPARE(odd.record.m_strSizeOp, std::string("X"));
         QCOMPARE(odd.record.m_strDrives, std::string("B"));
-        QCOMPARE(odd.record.m_nPlatform, 2);
+
+        // An unset platform, or one the definitions file writes as Windows, shows as Windows.
+        for (const int platform : {0, 7}) {
+            CriteriaSheet s;
+            s.record.m_nPlatform = platform;
+            s.Open();
+            QCOMPARE(s.Combo("platform")->currentText(), QString("Windows (all)"));
+            QVERIFY(s.PressOk());
+            QCOMPARE(s.record.m_nPlatform, 2);
+        }
     }
 
     void TheOperatorListsShowTheValueFieldsTheyUse()
@@ -713,7 +720,8 @@ private slots:
         QCOMPARE(s.Edit("path")->text(), QString("C:DIR"));
         QVERIFY(s.PressOk());
         QVERIFY(s.Prompts().Messages().empty());
-        QCOMPARE(s.record.m_strFileName, std::string("WINWORD"));
+        QCOMPARE(s.Edit("fileName")->text(), QString("winword"));
+        QCOMPARE(s.record.m_strFileName, std::string("winword"));
         QCOMPARE(s.record.m_strPath, std::string("C:DIR"));
         QCOMPARE(s.record.m_bGenericCriteria, 0);
     }
@@ -819,6 +827,7 @@ private slots:
     {
         CriteriaSheet s;
         FillRecord(s.record);
+        s.record.m_strDrives = "B"; // the longest entry of its list
         s.Open();
         test::SaveScreenshot(s.sheet, "CriteriaPage");
     }
