@@ -45,8 +45,15 @@ std::array<std::string, CAppDef::kComponentCount> SuiteComponentCodes(const CApp
     for (const std::string& name : names) {
         if (next == codes.size())
             break;
-        if (const CAppDef* definition = definitions.FindByName(name))
-            codes[next++] = definition->m_strCode;
+        // Only a definition that may be a component counts: an existing suite may have been
+        // given the same name, and must not become a member of itself.
+        for (int i = 1; i <= definitions.GetCount(); ++i) {
+            const CAppDef& definition = *definitions.GetAt(i);
+            if (MayBeSuiteComponent(definition) && EqualsIgnoreCase(definition.m_strName, name)) {
+                codes[next++] = definition.m_strCode;
+                break;
+            }
+        }
     }
     return codes;
 }

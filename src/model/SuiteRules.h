@@ -33,7 +33,8 @@ struct SuiteOffer {
 SuiteOffer OfferSuiteComponents(const CAppDefList& definitions, const CAppDef& suite, bool existing);
 
 // The component codes of a suite made of the definitions with these names, in this order:
-// each name is looked up in any letter case, and a name that is not found leaves no gap.
+// each name is looked up in any letter case among the definitions that may be components, and
+// a name that is not found leaves no gap.
 std::array<std::string, CAppDef::kComponentCount> SuiteComponentCodes(const CAppDefList& definitions,
                                                                       const std::vector<std::string>& names);
 

@@ -271,10 +271,12 @@ private slots:
     void AnExistingSuiteMayBeRenamedToAnotherDefinitionsName()
     {
         SuiteFixture run;
+        // The suite stands before its members: renamed to a member's name, it must not be
+        // taken for that member.
+        CAppDef& suite = run.AddSuite("Office", "SUITE5", {"DRAW", "WRITER"});
         run.Add("Writer", "WRITER");
         run.Add("Calc", "CALC");
         run.Add("Draw", "DRAW");
-        CAppDef& suite = run.AddSuite("Office", "SUITE5", {"DRAW", "WRITER"});
         suite.m_astrLicenseServers = {"F:\\PLD"};
         suite.m_anLicenseCounts = {3};
         auto dialog = run.DetailsDialog(suite);
@@ -285,11 +287,11 @@ private slots:
         QVERIFY(dialog->OkButton()->isEnabled());
 
         dialog->NameEdit()->selectAll();
-        QTest::keyClicks(dialog->NameEdit(), "calc");
+        QTest::keyClicks(dialog->NameEdit(), "writer");
         dialog->OkButton()->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(run.m_app.Prompts().Messages().empty());
-        QCOMPARE(suite.m_strName, std::string("calc"));
+        QCOMPARE(suite.m_strName, std::string("writer"));
         // The code and the licence entries of an existing suite stay as they were.
         QCOMPARE(suite.m_strCode, std::string("SUITE5"));
         QCOMPARE(suite.m_astrLicenseServers, std::vector<std::string> {"F:\\PLD"});
@@ -629,6 +631,26 @@ private slots:
             run.m_definitions.Add(std::move(record));
         }
         QCOMPARE(codes, (std::vector<std::string> {firstCode, secondCode}));
+    }
+
+    void TabFollowsTheDialogsOrder()
+    {
+        SuiteFixture run;
+        for (const char* name : {"Writer", "Calc", "Draw"})
+            run.Add(name, ToUpperAscii(name));
+        CAppDef& suite = run.AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
+        auto dialog = run.DetailsDialog(suite);
+        SuiteFixture::Open(*dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog->NameEdit());
+        const QWidget* expected[] = {dialog->QueuingBox(),     dialog->StandAloneList(), dialog->AddButton(),
+                                     dialog->RemoveButton(),   dialog->SuiteList(),      dialog->AccessCostEdit(),
+                                     dialog->TimeCostEdit(),   dialog->UnitCombo(),      dialog->InitialSpin(),
+                                     dialog->SubsequentSpin(), dialog->ResetSpin(),      dialog->OkButton(),
+                                     dialog->CancelButton(),   dialog->NameEdit()};
+        for (const QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
     }
 
     void Screenshot()

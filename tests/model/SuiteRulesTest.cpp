@@ -109,6 +109,17 @@ TEST_F(SuiteRulesTest, ComponentCodesFollowTheNamesWithoutGaps)
     EXPECT_EQ(full.back(), "CALC");
 }
 
+TEST_F(SuiteRulesTest, ASuiteRenamedToAComponentsNameIsNotTakenForIt)
+{
+    CAppDef& suite = Add("Writer", "SUITE5");
+    suite.m_strType = "S";
+    Add("Calc", "CALC");
+    Add("writer", "WRITER");
+    const auto codes = SuiteComponentCodes(m_list, {"Calc", "Writer"});
+    EXPECT_EQ(codes[0], "CALC");
+    EXPECT_EQ(codes[1], "WRITER");
+}
+
 TEST_F(SuiteRulesTest, ANewSuiteNameMustDifferFromEverySelectedDefinition)
 {
     Add("Writer", "WRITER");
