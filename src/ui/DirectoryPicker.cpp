@@ -3,11 +3,19 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "ui/CSelectLocationDlg.h"
 #include "ui/QtText.h"
 
 namespace pld {
 
-std::string PickDirectory(QWidget* owner, std::string_view title, int /*osMajorVersion*/, const DriveTable& /*drives*/)
+namespace {
+
+constexpr int kOldStyleSystemVersion = 3;
+
+// The folder chooser, titled as the caller asks. A folder that a drive of the table holds is
+// given in drive form ("F:\PLD"), as the program keeps and compares its server paths; any
+// other in the host's form. Never a trailing separator, except for "/" itself.
+std::string ChooseFolder(QWidget* owner, std::string_view title, const DriveTable& drives)
 {
     const QString current = QDir::currentPath();
     QFileDialog chooser(owner, ToQString(title));
@@ -17,8 +25,23 @@ std::string PickDirectory(QWidget* owner, std::string_view title, int /*osMajorV
     QDir::setCurrent(current);
     if (!picked)
         return {};
-    QString path = QDir::cleanPath(chooser.selectedFiles().front());
+    const QString path = QDir::cleanPath(chooser.selectedFiles().front());
+    if (const std::optional<DrivePlace> place = FindDrivePlace(drives, path.toStdString())) {
+        if (std::string form = DriveForm(*place); !form.empty())
+            return form;
+    }
     return FromQString(path).value_or(std::string());
+}
+
+} // namespace
+
+std::string PickDirectory(QWidget* owner, std::string_view title, int osMajorVersion, const DriveTable& drives)
+{
+    if (osMajorVersion != kOldStyleSystemVersion)
+        return ChooseFolder(owner, title, drives);
+    // The old-style dialog has its own caption.
+    CSelectLocationDlg dialog(owner, drives);
+    return dialog.exec() == QDialog::Accepted ? dialog.GetFolder() : std::string();
 }
 
 } // namespace pld
