@@ -17,6 +17,7 @@ constexpr int kAlreadyIncluded = 138;
 constexpr int kNameInUseStart = 141;
 constexpr int kNameInUseEnd = 142;
 constexpr int kCommaInGroupName = 143;
+constexpr int kCancelWithChanges = 144;
 constexpr int kCouldNotLoadLibrary = 154;
 constexpr int kCouldNotOpenPredefinedDatabase = 155;
 constexpr int kBrowsedProgramNameCaption = 156;

@@ -2,6 +2,7 @@
 
 #include "StringTable.h"
 #include "app/AdministrationLibrary.h"
+#include "model/CAppDefList.h"
 #include "platform/PathResolver.h"
 #include "platform/Profile.h"
 #include "platform/ServerFiles.h"

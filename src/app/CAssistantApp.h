@@ -12,6 +12,7 @@
 namespace pld {
 
 class AdministrationLibrary;
+class CAppDefList;
 
 // The application object: start-up, the user's settings and the state that the wizard
 // pages and the batch front end share for the whole run. The values that were
@@ -52,6 +53,9 @@ public:
     std::string m_strLastSelectedGroup;
     std::string m_strHomeDirectory;
     CServerGroupList m_ServerGroups;
+    // The definitions the wizard loaded, kept for the whole run of the program (the
+    // distribution works on them after the wizard closes); null until the first load.
+    std::unique_ptr<CAppDefList> m_pAppDefs;
 
     // The home installation's SYSTEM\PLD.INI, or "" when there is none.
     std::string m_strConfigPath;

@@ -163,6 +163,7 @@ bool PropertySheet::Activate(int index, int step)
         page->InitialiseOnce();
         if (page->OnSetActive()) {
             ShowTabOf(index);
+            OnPageActivated(index);
             return true;
         }
         m_active = previous;

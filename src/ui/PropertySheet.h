@@ -50,6 +50,10 @@ public:
     // Shows the first page (initialising it) before the dialog opens.
     void showEvent(QShowEvent* event) override;
 
+protected:
+    // A page has become the active one (a wizard sets its buttons here).
+    virtual void OnPageActivated(int /*index*/) {}
+
 public slots:
     void accept() override;
 

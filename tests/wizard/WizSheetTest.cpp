@@ -1,0 +1,91 @@
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+#include "QtTestMain.h"
+#include "TestApp.h"
+#include "support/TempDir.h"
+#include "ui/PropertyPage.h"
+#include "wizard/CWizSheet.h"
+
+namespace pld {
+namespace {
+
+class PlainPage : public PropertyPage {
+public:
+    explicit PlainPage(Prompts& prompts) : PropertyPage(prompts, "Step") {}
+};
+
+// A wizard of three plain pages over a server whose groups the test can see saved.
+struct Wizard {
+    explicit Wizard(test::TestApp& app) : sheet(app.Get())
+    {
+        for (int i = 0; i < 3; ++i)
+            sheet.AddPage(new PlainPage(app.Prompts()));
+        sheet.show();
+    }
+    CWizSheet sheet;
+};
+
+class WizSheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void TheButtonsFollowThePageOnShow()
+    {
+        test::TestApp app;
+        Wizard wizard(app);
+        CWizSheet& sheet = wizard.sheet;
+        QVERIFY(!sheet.BackButton()->isEnabled());
+        QVERIFY(sheet.NextButton()->isVisible() && sheet.NextButton()->isEnabled());
+        QTest::keyClick(&sheet, Qt::Key_Return); // Enter presses Next
+        QCOMPARE(sheet.ActiveIndex(), 1);
+        QVERIFY(sheet.BackButton()->isEnabled() && sheet.NextButton()->isVisible());
+        sheet.NextButton()->click();
+        QVERIFY(!sheet.NextButton()->isVisible());
+        QVERIFY(sheet.FinishButton()->isVisible() && sheet.FinishButton()->isDefault());
+        QCOMPARE(sheet.BackButton()->text(), QString("< &Back"));
+        sheet.BackButton()->click();
+        QCOMPARE(sheet.ActiveIndex(), 1);
+    }
+
+    void CancelAfterAChangedGroupAsksWhetherToSaveIt()
+    {
+        struct Case {
+            PromptAnswer answer;
+            bool closes;
+        };
+        for (const Case c : {Case{PromptAnswer::Cancel, false}, Case{PromptAnswer::No, true},
+                             Case{PromptAnswer::Yes, true}}) {
+            test::TestApp app;
+            test::TempDir server;
+            std::filesystem::create_directory(server.Path() / "SYSTEM");
+            app.Get().m_strCurrentServer = server.Path().string();
+            app.Get().m_ServerGroups.Add("North,F:\\NORTH");
+            Wizard wizard(app);
+            wizard.sheet.State().m_bModified = 1;
+            app.Prompts().QueueAnswers({c.answer});
+            QTest::keyClick(&wizard.sheet, Qt::Key_Escape);
+            QCOMPARE(wizard.sheet.isVisible(), !c.closes);
+            // Only Yes stores the changed groups in the current server's PLD.INI.
+            const bool saved = std::filesystem::exists(server.Path() / "SYSTEM/PLD.INI");
+            QCOMPARE(saved, c.answer == PromptAnswer::Yes);
+            QCOMPARE(app.Prompts().Messages().size(), size_t(1));
+            QCOMPARE(app.Prompts().Messages()[0].buttons, PromptButtons::YesNoCancel);
+            QVERIFY(app.Prompts().Messages()[0].text.starts_with("If you Cancel now, any changes made"));
+        }
+        test::TestApp app;
+        Wizard wizard(app);
+        wizard.sheet.CancelButton()->click();
+        QVERIFY(!wizard.sheet.isVisible());
+        QVERIFY(app.Prompts().Messages().empty());
+    }
+};
+
+PLD_REGISTER_QT_TEST(WizSheetTest);
+
+} // namespace
+} // namespace pld
+
+#include "WizSheetTest.moc"
