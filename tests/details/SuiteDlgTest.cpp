@@ -471,12 +471,26 @@ private slots:
         QCOMPARE(dialog->ResetSpin()->text(), QString("1"));
     }
 
+    void AmountsAndRemindersAreRightAligned()
+    {
+        SuiteFixture run;
+        auto record = run.m_definitions.NewRecord();
+        auto dialog = run.NewSuiteDialog(*record);
+        SuiteFixture::Open(*dialog);
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(dialog->AccessCostEdit()),
+                                static_cast<QLineEdit*>(dialog->TimeCostEdit())})
+            QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        for (CReminderSpin* spin : {dialog->InitialSpin(), dialog->SubsequentSpin(), dialog->ResetSpin()})
+            QCOMPARE(spin->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+
     void AnInvalidReminderOrCostKeepsTheDialogOpenAndStoresNothing_data()
     {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("initial above 60") << 0 << "75" << "Please enter a whole number from 0 to 60.";
+        QTest::newRow("initial 999") << 0 << "999" << "Please enter a whole number from 0 to 60.";
         QTest::newRow("reset above 10") << 1 << "11" << "Please enter a whole number from 1 to 10.";
         QTest::newRow("subsequent above 60") << 2 << "61" << "Please enter a whole number from 0 to 60.";
         QTest::newRow("three decimals") << 3 << "12.345" << "Not a valid currency entry.";
