@@ -35,12 +35,6 @@ int RangeFieldWidth(const QLineEdit& field)
            field.fontMetrics().averageCharWidth() * 3;
 }
 
-int CostFieldWidth(const QLineEdit& field)
-{
-    return field.fontMetrics().horizontalAdvance(QStringLiteral("99999999.99")) +
-           field.fontMetrics().averageCharWidth() * 2;
-}
-
 } // namespace
 
 CAdvOptsPage::CAdvOptsPage(CAssistantApp& app, CAppDef* record, std::string timeSeparator, QWidget* parent)
@@ -72,58 +66,19 @@ CAdvOptsPage::CAdvOptsPage(CAssistantApp& app, CAppDef* record, std::string time
     }
     timesRow->addStretch();
 
-    // Costs: "$ [ ] per access  AND  $ [ ] per [unit]".
-    m_lblCurrency1 = new QLabel(this);
-    m_editAccessCost = new CNumericEdit(app.m_strDecimalSeparator, this);
-    auto* perAccess = new QLabel(tr("per access  AND "), this);
-    m_lblCurrency2 = new QLabel(this);
-    m_editTimeCost = new CNumericEdit(app.m_strDecimalSeparator, this);
-    auto* per = new QLabel(tr("per"), this);
-    m_cbUnit = new QComboBox(this);
-    m_lblCurrency1->setBuddy(m_editAccessCost);
-    m_lblCurrency2->setBuddy(m_editTimeCost);
-    perAccess->setBuddy(m_editAccessCost);
-    per->setBuddy(m_cbUnit);
-    m_editAccessCost->setAccessibleName(tr("Cost per access"));
-    m_editTimeCost->setAccessibleName(tr("Cost per time unit"));
-    m_cbUnit->setAccessibleName(tr("Time unit"));
-    for (CNumericEdit* field : {m_editAccessCost, m_editTimeCost}) {
-        field->setMinimumWidth(CostFieldWidth(*field));
-        field->setMaximumWidth(CostFieldWidth(*field));
-        SelectAllOnFocus(*field);
-    }
-    RereadMoneyOnChange(*m_editAccessCost, m_chSeparator, m_nAccessCost);
-    RereadMoneyOnChange(*m_editTimeCost, m_chSeparator, m_nTimeCost);
     auto* costs = new QHBoxLayout;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_lblCurrency1, m_editAccessCost, perAccess,
-                                                            m_lblCurrency2, m_editTimeCost, per, m_cbUnit})
-        costs->addWidget(control);
-    costs->addStretch();
+    m_costs = AddCostFields(*costs, *this, app.m_strDecimalSeparator);
+    RereadMoneyOnChange(*m_costs.accessCost, m_chSeparator, m_nAccessCost);
+    RereadMoneyOnChange(*m_costs.timeCost, m_chSeparator, m_nTimeCost);
 
-    // Inactive reminders: each value with its label.
-    auto* reminders = new QGroupBox(tr("&Inactive Reminders"), this);
-    auto* remindersRow = new QHBoxLayout(reminders);
-    const std::pair<const char*, CReminderSpin**> reminderFields[] = {
-        {"Initial", &m_spinInitial}, {"Subsequent", &m_spinSubsequent}, {"Reset", &m_spinReset}};
-    const ReminderRange ranges[] = {kInitialReminderRange, kSubsequentReminderRange, kResetReminderRange};
-    for (std::size_t i = 0; i < std::size(reminderFields); ++i) {
-        auto* label = new QLabel(tr(reminderFields[i].first), reminders);
-        auto* spin = new CReminderSpin(ranges[i], reminders);
-        *reminderFields[i].second = spin;
-        label->setBuddy(spin);
-        if (i > 0)
-            remindersRow->addSpacing(label->fontMetrics().averageCharWidth() * 2);
-        remindersRow->addWidget(label);
-        remindersRow->addWidget(spin);
-    }
-    remindersRow->addStretch();
+    m_reminders = NewReminderFields(*this, tr("&Inactive Reminders"), tr("Initial"), tr("Subsequent"), tr("Reset"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(times);
     layout->addSpacing(layout->spacing());
     layout->addLayout(costs);
     layout->addSpacing(layout->spacing());
-    layout->addWidget(reminders);
+    layout->addWidget(m_reminders.group);
     layout->addStretch();
 }
 
@@ -141,17 +96,17 @@ void CAdvOptsPage::SaveTo(CAppDef& record) const
 
 void CAdvOptsPage::DoDataExchange(DataExchange& exchange)
 {
-    ExchangeReminder(exchange, *m_spinInitial, m_nInitial);
-    ExchangeReminder(exchange, *m_spinReset, m_nReset);
-    ExchangeReminder(exchange, *m_spinSubsequent, m_nSubsequent);
-    exchange.ComboText(*m_cbUnit, m_strUnit);
+    ExchangeReminder(exchange, *m_reminders.initial, m_nInitial);
+    ExchangeReminder(exchange, *m_reminders.reset, m_nReset);
+    ExchangeReminder(exchange, *m_reminders.subsequent, m_nSubsequent);
+    exchange.ComboText(*m_costs.unit, m_strUnit);
     for (int i = 0; i < kTimeRangeFields; ++i)
         exchange.Text(*m_aRangeFields[static_cast<std::size_t>(i)], m_astrRanges[static_cast<std::size_t>(i)],
                       kRangeLength);
-    exchange.Label(*m_lblCurrency1, m_strCurrency1);
-    exchange.Label(*m_lblCurrency2, m_strCurrency2);
-    exchange.Money(*m_editAccessCost, m_nAccessCost);
-    exchange.Money(*m_editTimeCost, m_nTimeCost);
+    exchange.Label(*m_costs.currency1, m_strCurrency1);
+    exchange.Label(*m_costs.currency2, m_strCurrency2);
+    exchange.Money(*m_costs.accessCost, m_nAccessCost);
+    exchange.Money(*m_costs.timeCost, m_nTimeCost);
 }
 
 void CAdvOptsPage::OnInitDialog()
@@ -159,21 +114,20 @@ void CAdvOptsPage::OnInitDialog()
     PropertyPage::OnInitDialog();
     if (m_app.m_nSourceMethod == kSourceExistingServer) {
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 m_aRangeFields[0], m_aRangeFields[1], m_aRangeFields[2], m_spinSubsequent, m_spinReset,
-                 m_spinInitial, m_editAccessCost, m_editTimeCost, m_cbUnit})
+                 m_aRangeFields[0], m_aRangeFields[1], m_aRangeFields[2], m_reminders.subsequent, m_reminders.reset,
+                 m_reminders.initial, m_costs.accessCost, m_costs.timeCost, m_costs.unit})
             control->setEnabled(false);
     }
     if (m_pRecord)
-        LoadReminderPositions(*m_spinInitial, *m_spinSubsequent, *m_spinReset, m_pRecord->m_nReminderInitial,
-                              m_pRecord->m_nReminderSubsequent, m_pRecord->m_nReminderReset);
+        LoadReminderPositions(m_reminders, m_pRecord->m_nReminderInitial, m_pRecord->m_nReminderSubsequent,
+                              m_pRecord->m_nReminderReset);
     else
-        m_spinReset->SetPosition(m_spinReset->value());
+        m_reminders.reset->SetPosition(m_reminders.reset->value());
 
-    const QSignalBlocker quiet(m_cbUnit);
-    m_cbUnit->clear();
-    m_cbUnit->addItems({ToQString(LoadString(ids::kUnitHour)), ToQString(LoadString(ids::kUnitMinute))});
-    m_cbUnit->hidePopup();
-    m_cbUnit->setCurrentIndex(m_pRecord && m_pRecord->m_strCostUnit == "M" ? 1 : 0);
+    const QSignalBlocker quiet(m_costs.unit);
+    LoadUnitChoices(*m_costs.unit);
+    m_costs.unit->hidePopup();
+    m_costs.unit->setCurrentIndex(m_pRecord && m_pRecord->m_strCostUnit == "M" ? 1 : 0);
 }
 
 bool CAdvOptsPage::OnSetActive()

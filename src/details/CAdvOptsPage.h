@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "details/CostAndReminderFields.h"
 #include "ui/PropertyPage.h"
 
 class QComboBox;
@@ -16,7 +17,6 @@ namespace pld {
 class CAppDef;
 class CAssistantApp;
 class CNumericEdit;
-class CReminderSpin;
 
 // The third page of the details sheet: when the program may be used (up to three time
 // ranges), what an access and an hour or minute of use cost, and the inactive reminders.
@@ -31,13 +31,13 @@ public:
     void SaveTo(CAppDef& record) const;
 
     QLineEdit& RangeField(int index) const { return *m_aRangeFields.at(static_cast<std::size_t>(index)); }
-    CNumericEdit& AccessCostField() const { return *m_editAccessCost; }
-    CNumericEdit& TimeCostField() const { return *m_editTimeCost; }
-    QComboBox& UnitCombo() const { return *m_cbUnit; }
-    CReminderSpin& InitialSpin() const { return *m_spinInitial; }
-    CReminderSpin& SubsequentSpin() const { return *m_spinSubsequent; }
-    CReminderSpin& ResetSpin() const { return *m_spinReset; }
-    QLabel& CurrencyLabel(int index) const { return index == 0 ? *m_lblCurrency1 : *m_lblCurrency2; }
+    CNumericEdit& AccessCostField() const { return *m_costs.accessCost; }
+    CNumericEdit& TimeCostField() const { return *m_costs.timeCost; }
+    QComboBox& UnitCombo() const { return *m_costs.unit; }
+    CReminderSpin& InitialSpin() const { return *m_reminders.initial; }
+    CReminderSpin& SubsequentSpin() const { return *m_reminders.subsequent; }
+    CReminderSpin& ResetSpin() const { return *m_reminders.reset; }
+    QLabel& CurrencyLabel(int index) const { return index == 0 ? *m_costs.currency1 : *m_costs.currency2; }
     // The amounts as last read from the cost fields, in cents.
     std::uint32_t AccessCost() const { return m_nAccessCost; }
     std::uint32_t TimeCost() const { return m_nTimeCost; }
@@ -53,21 +53,15 @@ private:
     CAssistantApp& m_app;
     char m_chSeparator;
 
-    QComboBox* m_cbUnit = nullptr;
-    CReminderSpin* m_spinSubsequent = nullptr;
-    CReminderSpin* m_spinReset = nullptr;
-    CReminderSpin* m_spinInitial = nullptr;
+    CostFields m_costs;
+    ReminderFields m_reminders;
     int m_nInitial = 0;
     int m_nReset = 0;
     int m_nSubsequent = 0;
     CAppDef* m_pRecord;
-    CNumericEdit* m_editAccessCost = nullptr;
-    CNumericEdit* m_editTimeCost = nullptr;
     std::string m_strUnit;
     std::array<QLineEdit*, 3> m_aRangeFields{};
     std::array<std::string, 3> m_astrRanges;
-    QLabel* m_lblCurrency1 = nullptr;
-    QLabel* m_lblCurrency2 = nullptr;
     std::string m_strCurrency1;
     std::string m_strCurrency2;
     std::uint32_t m_nTimeCost = 0;

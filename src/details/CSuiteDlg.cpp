@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include "StringTable.h"
 #include "app/CAssistantApp.h"
 #include "details/CNumericEdit.h"
+#include "details/CostAndReminderFields.h"
 #include "model/CAppDefList.h"
 #include "model/CDateFormat.h"
 #include "model/Money.h"
@@ -33,9 +33,6 @@ namespace pld {
 namespace {
 
 constexpr int kMaxSuiteNameLength = 100;
-constexpr int kInitialMin = 0, kInitialMax = 60;
-constexpr int kSubsequentMin = 0, kSubsequentMax = 60;
-constexpr int kResetMin = 1, kResetMax = 10;
 
 // Sorted as the platform's list boxes sort: without regard to letter case.
 void InsertSorted(QListWidget& list, const QString& text)
@@ -77,35 +74,6 @@ QListWidget* NewComponentList(QWidget* parent)
 }
 
 } // namespace
-
-ReminderSpinBox::ReminderSpinBox(int minimum, int maximum, QWidget* parent)
-    : QSpinBox(parent), m_minimum(minimum), m_maximum(maximum)
-{
-    // Any number of up to five digits can be typed; the exchange judges it.
-    setRange(0, 99999);
-    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    setAlignment(Qt::AlignRight);
-    const QFontMetrics metrics = fontMetrics();
-    setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("0000")) + metrics.averageCharWidth() * 4);
-}
-
-void ReminderSpinBox::stepBy(int steps)
-{
-    setValue(std::clamp(value() + steps, m_minimum, m_maximum));
-    selectAll();
-}
-
-QAbstractSpinBox::StepEnabled ReminderSpinBox::stepEnabled() const
-{
-    if (isReadOnly() || !isEnabled())
-        return StepNone;
-    StepEnabled enabled = StepNone;
-    if (value() < m_maximum)
-        enabled |= StepUpEnabled;
-    if (value() > m_minimum)
-        enabled |= StepDownEnabled;
-    return enabled;
-}
 
 CSuiteDlg::CSuiteDlg(QWidget* parent, CAssistantApp& app, CAppDefList& definitions, std::string_view caption,
                      CAppDef* record, int existing)
@@ -164,57 +132,12 @@ void CSuiteDlg::BuildControls()
     applicationsLayout->setColumnStretch(0, 1);
     applicationsLayout->setColumnStretch(2, 1);
 
-    // Costs: "$ [ ] per access AND $ [ ] per [hour]".
+    // Costs and inactive reminders, as on the advanced page.
     auto* costsGroup = new QGroupBox(tr("&Costs"), this);
-    m_currencyLabel1 = new QLabel(costsGroup);
-    m_accessCostEdit = new CNumericEdit(m_app.m_strDecimalSeparator, costsGroup);
-    m_accessCostEdit->setAccessibleName(tr("Cost per access"));
-    m_currencyLabel1->setBuddy(m_accessCostEdit);
-    auto* perAccessLabel = new QLabel(tr("per access  AND "), costsGroup);
-    m_currencyLabel2 = new QLabel(costsGroup);
-    m_timeCostEdit = new CNumericEdit(m_app.m_strDecimalSeparator, costsGroup);
-    m_timeCostEdit->setAccessibleName(tr("Cost per time unit"));
-    m_currencyLabel2->setBuddy(m_timeCostEdit);
-    auto* perLabel = new QLabel(tr("per"), costsGroup);
-    m_unitCombo = new QComboBox(costsGroup);
-    m_unitCombo->setAccessibleName(tr("Time unit"));
-    perLabel->setBuddy(m_unitCombo);
-    for (CNumericEdit* edit : {m_accessCostEdit, m_timeCostEdit}) {
-        edit->setAlignment(Qt::AlignRight);
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("99999999.99")) +
-                              edit->fontMetrics().averageCharWidth() * 2);
-        edit->installEventFilter(this);
-    }
     auto* costsLayout = new QHBoxLayout(costsGroup);
-    costsLayout->addWidget(m_currencyLabel1);
-    costsLayout->addWidget(m_accessCostEdit);
-    costsLayout->addWidget(perAccessLabel);
-    costsLayout->addWidget(m_currencyLabel2);
-    costsLayout->addWidget(m_timeCostEdit);
-    costsLayout->addWidget(perLabel);
-    costsLayout->addWidget(m_unitCombo);
-    costsLayout->addStretch(1);
+    m_costs = AddCostFields(*costsLayout, *costsGroup, m_app.m_strDecimalSeparator);
 
-    // Inactive reminders.
-    auto* remindersGroup = new QGroupBox(tr("Inactive Reminders"), this);
-    m_initialSpin = new ReminderSpinBox(kInitialMin, kInitialMax, remindersGroup);
-    m_subsequentSpin = new ReminderSpinBox(kSubsequentMin, kSubsequentMax, remindersGroup);
-    m_resetSpin = new ReminderSpinBox(kResetMin, kResetMax, remindersGroup);
-    auto* remindersLayout = new QHBoxLayout(remindersGroup);
-    const std::pair<const char*, ReminderSpinBox*> reminders[] = {
-        {QT_TR_NOOP("&Initial"), m_initialSpin},
-        {QT_TR_NOOP("&Subsequent"), m_subsequentSpin},
-        {QT_TR_NOOP("&Reset"), m_resetSpin},
-    };
-    for (const auto& [text, spin] : reminders) {
-        auto* label = new QLabel(tr(text), remindersGroup);
-        label->setBuddy(spin);
-        if (spin != m_initialSpin)
-            remindersLayout->addSpacing(remindersLayout->spacing() * 3);
-        remindersLayout->addWidget(label);
-        remindersLayout->addWidget(spin);
-    }
-    remindersLayout->addStretch(1);
+    m_reminders = NewReminderFields(*this, tr("Inactive Reminders"), tr("&Initial"), tr("&Subsequent"), tr("&Reset"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_okButton = buttons->button(QDialogButtonBox::Ok);
@@ -227,12 +150,13 @@ void CSuiteDlg::BuildControls()
     layout->addWidget(suiteGroup);
     layout->addWidget(applicationsGroup, 1);
     layout->addWidget(costsGroup);
-    layout->addWidget(remindersGroup);
+    layout->addWidget(m_reminders.group);
     layout->addWidget(buttons);
 
-    QWidget* order[] = {m_nameEdit,       m_queuingBox,   m_standAloneList, m_addButton,   m_removeButton,
-                        m_suiteList,      m_accessCostEdit, m_timeCostEdit, m_unitCombo,   m_initialSpin,
-                        m_subsequentSpin, m_resetSpin,    m_okButton,       m_cancelButton};
+    QWidget* order[] = {m_nameEdit,          m_queuingBox,        m_standAloneList,   m_addButton,
+                        m_removeButton,      m_suiteList,         m_costs.accessCost, m_costs.timeCost,
+                        m_costs.unit,        m_reminders.initial, m_reminders.subsequent,
+                        m_reminders.reset,   m_okButton,          m_cancelButton};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -277,20 +201,12 @@ void CSuiteDlg::OnInitDialog()
     if (m_standAloneList->count() > 0)
         m_standAloneList->setCurrentRow(0);
 
-    // The up-downs hold the record's reminders within their ranges; a reset of 0 reads 1.
-    m_nInitial = std::clamp(m_pRecord->m_nReminderInitial, kInitialMin, kInitialMax);
-    m_nSubsequent = std::clamp(m_pRecord->m_nReminderSubsequent, kSubsequentMin, kSubsequentMax);
-    m_nReset = std::clamp(m_pRecord->m_nReminderReset, kResetMin, kResetMax);
-
-    m_unitCombo->clear();
-    m_unitCombo->addItem(ToQString(LoadString(ids::kUnitHour)));
-    m_unitCombo->addItem(ToQString(LoadString(ids::kUnitMinute)));
+    LoadUnitChoices(*m_costs.unit);
     m_strUnitText = LoadString(m_pRecord->m_strCostUnit == "M" ? ids::kUnitMinute : ids::kUnitHour);
 
     UpdateData(false);
-    m_initialSpin->setValue(m_nInitial);
-    m_subsequentSpin->setValue(m_nSubsequent);
-    m_resetSpin->setValue(m_nReset);
+    LoadReminderPositions(m_reminders, m_pRecord->m_nReminderInitial, m_pRecord->m_nReminderSubsequent,
+                          m_pRecord->m_nReminderReset);
 
     const bool editable = Editable();
     if (!editable) {
@@ -298,8 +214,8 @@ void CSuiteDlg::OnInitDialog()
         m_standAloneList->setEnabled(false);
         // The suite list stays enabled so that it can be scrolled.
         for (QWidget* control : std::initializer_list<QWidget*> {
-                 m_nameEdit, m_addButton, m_removeButton, m_queuingBox, m_accessCostEdit, m_unitCombo,
-                 m_timeCostEdit, m_initialSpin, m_subsequentSpin, m_resetSpin})
+                 m_nameEdit, m_addButton, m_removeButton, m_queuingBox, m_costs.accessCost, m_costs.unit,
+                 m_costs.timeCost, m_reminders.initial, m_reminders.subsequent, m_reminders.reset})
             control->setEnabled(false);
     } else {
         m_addButton->setEnabled(m_standAloneList->count() > 0);
@@ -315,16 +231,16 @@ void CSuiteDlg::OnInitDialog()
 
 void CSuiteDlg::DoDataExchange(DataExchange& exchange)
 {
-    exchange.Integer(m_initialSpin->Edit(), m_nInitial, kInitialMin, kInitialMax);
-    exchange.Integer(m_resetSpin->Edit(), m_nReset, kResetMin, kResetMax);
-    exchange.Integer(m_subsequentSpin->Edit(), m_nSubsequent, kSubsequentMin, kSubsequentMax);
+    ExchangeReminder(exchange, *m_reminders.initial, m_nInitial);
+    ExchangeReminder(exchange, *m_reminders.reset, m_nReset);
+    ExchangeReminder(exchange, *m_reminders.subsequent, m_nSubsequent);
     exchange.Check(*m_queuingBox, m_bQueuing);
     exchange.Text(*m_nameEdit, m_strSuiteName, kMaxSuiteNameLength);
-    exchange.ComboText(*m_unitCombo, m_strUnitText);
-    exchange.Label(*m_currencyLabel1, m_strCurrencyLabel1);
-    exchange.Label(*m_currencyLabel2, m_strCurrencyLabel2);
-    exchange.Money(*m_accessCostEdit, m_nAccessCost);
-    exchange.Money(*m_timeCostEdit, m_nTimeCost);
+    exchange.ComboText(*m_costs.unit, m_strUnitText);
+    exchange.Label(*m_costs.currency1, m_strCurrencyLabel1);
+    exchange.Label(*m_costs.currency2, m_strCurrencyLabel2);
+    exchange.Money(*m_costs.accessCost, m_nAccessCost);
+    exchange.Money(*m_costs.timeCost, m_nTimeCost);
 }
 
 bool CSuiteDlg::UpdateData(bool save)
@@ -332,17 +248,6 @@ bool CSuiteDlg::UpdateData(bool save)
     DataExchange exchange(m_app.GetPlatform().prompts, save, MoneySeparator(m_app.m_strDecimalSeparator));
     DoDataExchange(exchange);
     return exchange.Ok();
-}
-
-bool CSuiteDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    // A cost field gaining the focus selects its whole text, by mouse as by keyboard; queued,
-    // because the click that gave the focus would place the cursor afterwards.
-    if (event->type() == QEvent::FocusIn && (watched == m_accessCostEdit || watched == m_timeCostEdit)) {
-        auto* edit = static_cast<QLineEdit*>(watched);
-        QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CSuiteDlg::OnAdd()

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QSpinBox>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "details/CostAndReminderFields.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,26 +22,6 @@ class CAppDefList;
 class CAssistantApp;
 class CNumericEdit;
 class DataExchange;
-
-// An inactive-reminder field: digits with an up-down whose arrows (and the Up and Down keys)
-// stay within the field's range, while a typed value outside it reaches the exchange and
-// gets the range message there, as on the advanced page.
-class ReminderSpinBox : public QSpinBox {
-public:
-    ReminderSpinBox(int minimum, int maximum, QWidget* parent = nullptr);
-
-    QLineEdit& Edit() const { return *lineEdit(); }
-    int Minimum() const { return m_minimum; }
-    int Maximum() const { return m_maximum; }
-    void stepBy(int steps) override;
-
-protected:
-    StepEnabled stepEnabled() const override;
-
-private:
-    int m_minimum;
-    int m_maximum;
-};
 
 // The Define Suite dialog: a suite's name, its two to twenty components chosen among the
 // selected definitions of the run, queuing, costs and inactive reminders. It edits copies and
@@ -64,12 +45,12 @@ public:
     QListWidget* SuiteList() const { return m_suiteList; }
     QPushButton* AddButton() const { return m_addButton; }
     QPushButton* RemoveButton() const { return m_removeButton; }
-    CNumericEdit* AccessCostEdit() const { return m_accessCostEdit; }
-    CNumericEdit* TimeCostEdit() const { return m_timeCostEdit; }
-    QComboBox* UnitCombo() const { return m_unitCombo; }
-    ReminderSpinBox* InitialSpin() const { return m_initialSpin; }
-    ReminderSpinBox* SubsequentSpin() const { return m_subsequentSpin; }
-    ReminderSpinBox* ResetSpin() const { return m_resetSpin; }
+    CNumericEdit* AccessCostEdit() const { return m_costs.accessCost; }
+    CNumericEdit* TimeCostEdit() const { return m_costs.timeCost; }
+    QComboBox* UnitCombo() const { return m_costs.unit; }
+    CReminderSpin* InitialSpin() const { return m_reminders.initial; }
+    CReminderSpin* SubsequentSpin() const { return m_reminders.subsequent; }
+    CReminderSpin* ResetSpin() const { return m_reminders.reset; }
     QPushButton* OkButton() const { return m_okButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
@@ -78,7 +59,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -97,18 +77,12 @@ private:
     CAssistantApp& m_app;
     CAppDefList& m_definitions;
 
-    QComboBox* m_unitCombo = nullptr;
-    ReminderSpinBox* m_subsequentSpin = nullptr;
-    ReminderSpinBox* m_resetSpin = nullptr;
-    ReminderSpinBox* m_initialSpin = nullptr;
+    CostFields m_costs;
+    ReminderFields m_reminders;
     QListWidget* m_suiteList = nullptr;
     QListWidget* m_standAloneList = nullptr;
-    CNumericEdit* m_accessCostEdit = nullptr;
-    CNumericEdit* m_timeCostEdit = nullptr;
     QLineEdit* m_nameEdit = nullptr;
     QCheckBox* m_queuingBox = nullptr;
-    QLabel* m_currencyLabel1 = nullptr;
-    QLabel* m_currencyLabel2 = nullptr;
     QPushButton* m_addButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     QPushButton* m_okButton = nullptr;

@@ -3,15 +3,22 @@
 #include <QSpinBox>
 
 #include <cstdint>
+#include <string>
 
+class QBoxLayout;
+class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 namespace pld {
 
+class CNumericEdit;
 class DataExchange;
 
 // The fields that the advanced page and the Define Suite dialog share: the three inactive
-// reminders, each an edit with an up-down, and the two cost fields.
+// reminders, each an edit with an up-down, and the costs row, so that both look and behave
+// alike.
 
 struct ReminderRange {
     int min;
@@ -21,9 +28,10 @@ inline constexpr ReminderRange kInitialReminderRange{0, 60};
 inline constexpr ReminderRange kSubsequentReminderRange{0, 60};
 inline constexpr ReminderRange kResetReminderRange{1, 10};
 
-// A digits-only edit with an up-down. The arrows (buttons, Up, Down, PgUp, PgDown) stay
-// within the allowed range, but a value typed beyond it is kept as typed, so that leaving
-// the page names the range in the framework's message instead of changing the value quietly.
+// A digits-only edit with an up-down, its number right-aligned. The arrows (buttons, Up, Down,
+// PgUp, PgDown) stay within the allowed range, but a value typed beyond it is kept as typed,
+// so that leaving the page names the range in the framework's message instead of changing
+// the value quietly.
 class CReminderSpin : public QSpinBox {
     Q_OBJECT
 public:
@@ -44,9 +52,35 @@ private:
     ReminderRange m_allowed;
 };
 
+// The "Inactive Reminders" group: each up-down after its label, in a row. The title and the
+// labels are the caller's, for they carry the access keys of the dialog they stand in.
+struct ReminderFields {
+    QGroupBox* group = nullptr;
+    CReminderSpin* initial = nullptr;
+    CReminderSpin* subsequent = nullptr;
+    CReminderSpin* reset = nullptr;
+};
+ReminderFields NewReminderFields(QWidget& parent, const QString& title, const QString& initialLabel,
+                                 const QString& subsequentLabel, const QString& resetLabel);
+
+// The costs row, "$ [ ] per access  AND  $ [ ] per [unit]": the controls are made as
+// children of `parent` in their tab order and laid out in `row`, which a stretch ends so that
+// spare room goes after them. The amounts are right-aligned in fields of a fixed width that
+// select their text on focus.
+struct CostFields {
+    QLabel* currency1 = nullptr;
+    CNumericEdit* accessCost = nullptr;
+    QLabel* currency2 = nullptr;
+    CNumericEdit* timeCost = nullptr;
+    QComboBox* unit = nullptr;
+};
+CostFields AddCostFields(QBoxLayout& row, QWidget& parent, const std::string& decimalSeparator);
+
+// The unit combo's choices, "hour" then "minute", in place of any it had.
+void LoadUnitChoices(QComboBox& unit);
+
 // The three up-downs at a definition's reminder values.
-void LoadReminderPositions(CReminderSpin& initial, CReminderSpin& subsequent, CReminderSpin& reset,
-                           int nInitial, int nSubsequent, int nReset);
+void LoadReminderPositions(const ReminderFields& fields, int nInitial, int nSubsequent, int nReset);
 
 // One reminder value through the data exchange, with the range message of the framework.
 void ExchangeReminder(DataExchange& exchange, CReminderSpin& spin, int& value);

@@ -135,24 +135,21 @@ DateCheckResult CheckFileDate(const CDateFormat& format, CriteriaOperator op, st
     if (op == CriteriaOperator::All)
         return result;
 
-    const NormalisedDate first = format.NormaliseDateField(low);
-    result.low = first.text;
-    if (!first.valid) {
-        result.failed = DateField::Low;
+    // A field shows its date as read; the first that does not read is the one at fault.
+    const auto read = [&format, &result](std::string_view typed, std::string& shown, DateField field) {
+        const NormalisedDate date = format.NormaliseDateField(typed);
+        shown = date.text;
+        if (!date.valid)
+            result.failed = field;
+        return date.valid;
+    };
+    if (!read(low, result.low, DateField::Low) || op != CriteriaOperator::Between)
         return result;
-    }
-    if (op != CriteriaOperator::Between)
+    if (!read(high, result.high, DateField::High))
         return result;
-
-    const NormalisedDate second = format.NormaliseDateField(high);
-    result.high = second.text;
-    if (!second.valid) {
-        result.failed = DateField::High;
-        return result;
-    }
     // Whole days, so that a change of summer time between the two cannot matter.
-    const ParsedDate from = format.ParseDate(first.text);
-    const ParsedDate to = format.ParseDate(second.text);
+    const ParsedDate from = format.ParseDate(result.low);
+    const ParsedDate to = format.ParseDate(result.high);
     if (DayNumber(from.month, from.day, from.year) >= DayNumber(to.month, to.day, to.year))
         result.failed = DateField::High;
     return result;

@@ -39,6 +39,21 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Keeps a file just opened only when it is a regular file, whose status then fills `status`;
+// anything else is closed again and fails with EINVAL, for the name may have been given to
+// something else since it was asked about. An `fd` below 0 (a failed open) fails as it is.
+int KeepIfRegular(int fd, struct stat& status)
+{
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 // What holds the name of a file that is to be replaced.
 struct Occupant {
     bool present = false;
@@ -59,15 +74,11 @@ std::optional<Occupant> OccupantOf(const std::string& target)
         errno = S_ISLNK(occupant.status.st_mode) ? ELOOP : EINVAL;
         return std::nullopt;
     }
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = KeepIfRegular(
+        ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), occupant.status);
     if (fd < 0)
         return std::nullopt;
-    const bool regular = ::fstat(fd, &occupant.status) == 0 && S_ISREG(occupant.status.st_mode);
     ::close(fd);
-    if (!regular) {
-        errno = EINVAL;
-        return std::nullopt;
-    }
     occupant.present = true;
     return occupant;
 }
@@ -95,16 +106,9 @@ int OpenForAppending(const std::string& path)
         errno = S_ISLNK(status.st_mode) ? ELOOP : EINVAL;
         return -1;
     }
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return KeepIfRegular(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666),
+        status);
 }
 
 // A new file for a target, open for reading and writing, removed again unless it is put in
@@ -446,15 +450,9 @@ int OpenRegularFileForReading(const std::filesystem::path& path)
         errno = EINVAL;
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = KeepIfRegular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), status);
     if (fd < 0)
         return -1;
-    // The name may have been given to something else in between.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
     // A regular file is then read as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "CliRunner.h"
@@ -19,6 +19,7 @@
 #include "platform/ProfileFiles.h"
 #include "platform/TemporaryFiles.h"
 #include "support/ChildProcess.h"
+#include "support/FileOwnership.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"
 
@@ -27,6 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CliRun;
+using test::EndedProcess;
+using test::Ownership;
+using test::OwnershipOf;
+using test::SetOwnership;
 using test::SiteBuilder;
 using test::SiteServer;
 using ::testing::HasSubstr;
@@ -47,42 +52,6 @@ std::string LogLines(const std::vector<std::string>& discovered)
     return text;
 }
 
-struct Ownership {
-    uid_t owner;
-    gid_t group;
-    mode_t mode;
-    bool operator==(const Ownership&) const = default;
-};
-
-void PrintTo(const Ownership& o, std::ostream* out)
-{
-    *out << o.owner << ":" << o.group << " " << std::oct << o.mode << std::dec;
-}
-
-Ownership OwnershipOf(const fs::path& file)
-{
-    struct stat status {};
-    ::stat(file.c_str(), &status);
-    return {status.st_uid, status.st_gid, status.st_mode & 07777};
-}
-
-void SetOwnership(const fs::path& file, const Ownership& ownership)
-{
-    ASSERT_EQ(::chown(file.c_str(), ownership.owner, ownership.group), 0) << file;
-    ASSERT_EQ(::chmod(file.c_str(), ownership.mode), 0) << file;
-}
-
-// The id of a process of this machine that has ended, as a killed run's has.
-long EndedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 // The name of the event log of a server of version 2.8 or later, for today and tomorrow: a
 // run that starts just before midnight may write the next day's.
 std::vector<std::string> EventLogNames()
@@ -98,6 +67,26 @@ std::vector<std::string> EventLogNames()
     }
     return names;
 }
+
+using ServerFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The two ends of most runs here: the server SRC holding Editor and the server T holding
+// Calc, each with these files besides.
+void AddSourceAndTarget(SiteBuilder& on, ServerFiles sourceFiles = {}, ServerFiles targetFiles = {})
+{
+    SiteServer source;
+    source.definitions = {{"Editor", "EDIT", {}, {}}};
+    source.files = std::move(sourceFiles);
+    on.AddServer("SRC", source);
+    SiteServer target;
+    target.definitions = {{"Calc", "CALC", {}, {}}};
+    target.files = std::move(targetFiles);
+    on.AddServer("T", target);
+}
+
+// Editor from SRC to T, with one licence.
+const std::vector<std::string> kDistributeEditor = {"distribute", "--server", "F:\\SRC", "--to", "F:\\T",
+                                                    "--licenses", "1"};
 
 class FileSafetyEndToEndTest : public testing::Test {
 protected:
@@ -150,12 +139,7 @@ TEST_F(FileSafetyEndToEndTest, AFirstRefreshKeepsHiddenProgramsAndThoseWhoseLogs
 
 TEST_F(FileSafetyEndToEndTest, ADistributionRemovesWhatKilledRunsLeftAndNothingElse)
 {
-    SiteServer source;
-    source.definitions = {{"Editor", "EDIT", {}, {}}};
-    site.AddServer("SRC", source);
-    SiteServer target;
-    target.definitions = {{"Calc", "CALC", {}, {}}};
-    site.AddServer("T", target);
+    AddSourceAndTarget(site);
 
     const TemporaryWriter self = ThisWriter();
     const TemporaryWriter killed{self.host, EndedProcess()};
@@ -181,16 +165,15 @@ TEST_F(FileSafetyEndToEndTest, ADistributionRemovesWhatKilledRunsLeftAndNothingE
         site.Write((fs::path(leftover.folder) / leftover.name).string(), "half a file");
         fs::last_write_time(file, fs::file_time_type::clock::now() - leftover.age);
     }
-    const std::vector<std::string> args = {"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"};
 
     const auto before = test::SiteSnapshot(site.Root());
-    std::vector<std::string> dryRun = args;
+    std::vector<std::string> dryRun = kDistributeEditor;
     dryRun.push_back("--dry-run");
     const CliRun plan = Cli(dryRun);
     EXPECT_EQ(plan.status, 0) << plan.err;
     EXPECT_EQ(test::SiteSnapshot(site.Root()), before) << "a dry run removes nothing either";
 
-    const CliRun run = Cli(args);
+    const CliRun run = Cli(kDistributeEditor);
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     for (const Leftover& leftover : leftovers)
         EXPECT_EQ(fs::exists(site.Root() / leftover.folder / leftover.name), !leftover.removed) << leftover.name;
@@ -201,18 +184,12 @@ TEST_F(FileSafetyEndToEndTest, ReplacedServerFilesKeepTheirOwnerGroupAndMode)
 {
     if (!test::RunningAsRoot())
         GTEST_SKIP() << "only root can lay down files of another user";
-    SiteServer source;
-    source.definitions = {{"Editor", "EDIT", {}, {}}};
-    site.AddServer("SRC", source);
-    SiteServer target;
-    target.definitions = {{"Calc", "CALC", {}, {}}};
-    target.files = {{"EDIT.LIC", "left by hand"}};
-    site.AddServer("T", target);
+    AddSourceAndTarget(site, {}, {{"EDIT.LIC", "left by hand"}});
     const Ownership theirs{test::kUnprivilegedUser, test::kUnprivilegedGroup, 0640};
     for (const char* file : {"T/SYSTEM/PLD.INI", "T/SYSTEM/PLDAPPS.INI", "T/EDIT.LIC"})
         SetOwnership(OnSite(file), theirs);
 
-    const CliRun run = Cli({"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"});
+    const CliRun run = Cli(kDistributeEditor);
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_THAT(site.Read("T/SYSTEM/PLDAPPS.INI"), HasSubstr("2=" + SiteBuilder::ProgramLine("Editor", "EDIT")));
     EXPECT_THAT(site.Read("T/SYSTEM/PLD.INI"), HasSubstr("Applications=2"));
@@ -225,12 +202,7 @@ TEST_F(FileSafetyEndToEndTest, AnOrdinaryUserDoesNotReplaceAReadOnlyFileOfAnothe
 {
     if (!test::RunningAsRoot())
         GTEST_SKIP() << "only root can lay down files of other users and become an ordinary one";
-    SiteServer source;
-    source.definitions = {{"Editor", "EDIT", {}, {}}};
-    site.AddServer("SRC", source);
-    SiteServer target;
-    target.definitions = {{"Calc", "CALC", {}, {}}};
-    site.AddServer("T", target);
+    AddSourceAndTarget(site);
     // The user may enter the site and write in the server's folders and its PLD.INI, as on a
     // file server where only PLDAPPS.INI is read-only and another user's.
     for (const fs::path& folder : {site.Root(), output.Path()})
@@ -242,7 +214,7 @@ TEST_F(FileSafetyEndToEndTest, AnOrdinaryUserDoesNotReplaceAReadOnlyFileOfAnothe
     SetOwnership(OnSite("T/SYSTEM/PLDAPPS.INI"), root);
     const std::string definitions = site.Read("T/SYSTEM/PLDAPPS.INI");
 
-    const CliRun run = Cli({"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"}, true);
+    const CliRun run = Cli(kDistributeEditor, true);
     EXPECT_EQ(run.status, 2) << run.err << run.out;
     EXPECT_THAT(run.out, HasSubstr("error: "));
     EXPECT_EQ(site.Read("T/SYSTEM/PLDAPPS.INI"), definitions);
@@ -319,8 +291,7 @@ TEST_F(FileSafetyEndToEndTest, NoFifoOrDeviceWhereAServerFileIsExpectedHoldsARun
         int status;
         std::string expected;      // in the output or the messages
     };
-    const std::vector<std::string> distribute = {"distribute", "--server", "F:\\SRC", "--to", "F:\\T",
-                                                 "--licenses", "1"};
+    const std::vector<std::string>& distribute = kDistributeEditor;
     const std::vector<std::string> refresh = {"list", "--autodisc", "F:\\SRC", "--refresh"};
     const std::string versionRefused = "error: Cannot process version  Pellucidor servers.";
     const std::string noTable = "Could not open the pre-defined database.";
@@ -345,13 +316,7 @@ TEST_F(FileSafetyEndToEndTest, NoFifoOrDeviceWhereAServerFileIsExpectedHoldsARun
         SCOPED_TRACE(c.what);
         SiteBuilder place;
         place.AddHome("HOME");
-        SiteServer source;
-        source.definitions = {{"Editor", "EDIT", {}, {}}};
-        source.files = {{"LOGS/A.DEF", LogLines({Discovered("WRITE.EXE", "Acme Write")})}};
-        place.AddServer("SRC", source);
-        SiteServer target;
-        target.definitions = {{"Calc", "CALC", {}, {}}};
-        place.AddServer("T", target);
+        AddSourceAndTarget(place, {{"LOGS/A.DEF", LogLines({Discovered("WRITE.EXE", "Acme Write")})}});
         const fs::path file = place.Root() / c.file;
         fs::remove(file);
         switch (c.impostor) {

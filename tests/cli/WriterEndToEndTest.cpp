@@ -12,6 +12,7 @@
 #include "platform/DbaseTableWriter.h"
 #include "platform/Profile.h"
 #include "support/SiteBuilder.h"
+#include "support/SiteLicenses.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CliRun;
+using test::FirstLicenseText;
+using test::OneLicenseFile;
 using test::SiteBuilder;
 using test::SiteServer;
 using namespace std::string_literals;
@@ -77,31 +80,6 @@ std::string Field(std::string line, int index)
     for (int i = 0; i <= index; ++i)
         field = NextToken(line, ";");
     return field;
-}
-
-// A licence file of one 290-byte record whose first text is given.
-std::string OneLicenseFile(std::string_view text)
-{
-    std::string file = {1, 0, 1, 0, 0x22, 0x01};
-    file.resize(512, '\0');
-    std::string record(290, '\0');
-    record[0] = 'F';
-    record.replace(73, text.size(), text);
-    file += record;
-    file.resize(1022, '\0');
-    return file + "LN";
-}
-
-// The first licence text of the first record of a licence file of the site; "" when the file
-// is missing or holds no record.
-std::string FirstLicenseText(const SiteBuilder& site, const std::string& file)
-{
-    if (!site.Exists(file))
-        return {};
-    const std::string bytes = site.Read(file);
-    if (bytes.size() < 512 + 73 + 65)
-        return {};
-    return bytes.substr(512 + 73, bytes.find('\0', 512 + 73) - (512 + 73));
 }
 
 // The licences the JSON output gives the first definition of that name.

@@ -302,6 +302,18 @@ private slots:
         QCOMPARE(time.text(), QString("4"));
     }
 
+    void AmountsAndRemindersAreRightAligned()
+    {
+        CAppDef record;
+        AdvancedSheet sheet(record);
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&sheet.page->AccessCostField()),
+                                static_cast<QLineEdit*>(&sheet.page->TimeCostField())})
+            QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        for (CReminderSpin* spin :
+             {&sheet.page->InitialSpin(), &sheet.page->SubsequentSpin(), &sheet.page->ResetSpin()})
+            QCOMPARE(spin->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+
     void CurrencyLabelsShowTheUsersSymbol()
     {
         CAppDef record;

@@ -81,15 +81,40 @@ public:
         std::copy(components.begin(), components.end(), suite.m_astrComponents.begin());
         return suite;
     }
-    std::unique_ptr<CSuiteDlg> NewSuiteDialog(CAppDef& record)
+    // Writer, Calc and the suite Office of the two.
+    CAppDef& AddOffice()
     {
-        return std::make_unique<CSuiteDlg>(nullptr, m_app.Get(), m_definitions, LoadString(ids::kNewSuiteTitle),
-                                           &record, 0);
+        Add("Writer", "WRITER");
+        Add("Calc", "CALC");
+        return AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
     }
-    std::unique_ptr<CSuiteDlg> DetailsDialog(CAppDef& suite)
+    // The dialog of a new suite, open.
+    std::unique_ptr<CSuiteDlg> OpenNewSuite(CAppDef& record)
     {
-        return std::make_unique<CSuiteDlg>(nullptr, m_app.Get(), m_definitions,
-                                           Format(LoadString(ids::kSuiteDetailsTitle), suite.m_strName), &suite, 1);
+        auto dialog = std::make_unique<CSuiteDlg>(nullptr, m_app.Get(), m_definitions,
+                                                  LoadString(ids::kNewSuiteTitle), &record, 0);
+        Open(*dialog);
+        return dialog;
+    }
+    // The dialog of a new suite, open, with every definition offered moved into the suite by
+    // the mouse and the Add button.
+    std::unique_ptr<CSuiteDlg> OpenNewSuiteOfAllOffered(CAppDef& record)
+    {
+        auto dialog = OpenNewSuite(record);
+        QListWidget& offered = *dialog->StandAloneList();
+        ClickRow(offered, 0);
+        ClickRow(offered, offered.count() - 1, Qt::ShiftModifier);
+        dialog->AddButton()->click();
+        return dialog;
+    }
+    // The details of an existing suite, open.
+    std::unique_ptr<CSuiteDlg> OpenDetails(CAppDef& suite)
+    {
+        auto dialog = std::make_unique<CSuiteDlg>(nullptr, m_app.Get(), m_definitions,
+                                                  Format(LoadString(ids::kSuiteDetailsTitle), suite.m_strName),
+                                                  &suite, 1);
+        Open(*dialog);
+        return dialog;
     }
     // Shows the dialog as the active window, as the modal run would.
     static void Open(CSuiteDlg& dialog)
@@ -119,8 +144,7 @@ private slots:
         run.AddSuite("Old Office", "SUITE12", {"WRITER", "CALC"});
         run.Add("Passive", "PASSIVE", 1, "P");
         auto record = run.m_definitions.NewRecord();
-        auto dialog = run.NewSuiteDialog(*record);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenNewSuite(*record);
 
         QCOMPARE(dialog->windowTitle(), QString("Define a New Suite"));
         // Sorted without regard to letter case, as the platform's list boxes sort.
@@ -149,8 +173,7 @@ private slots:
         for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
             run.Add(name, ToUpperAscii(name));
         auto record = run.m_definitions.NewRecord();
-        auto dialog = run.NewSuiteDialog(*record);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenNewSuite(*record);
         QListWidget& standAlone = *dialog->StandAloneList();
         QListWidget& suite = *dialog->SuiteList();
 
@@ -206,8 +229,7 @@ private slots:
         for (const char* name : {"Xavier", "Yankee", "Zulu"})
             run.Add(name, ToUpperAscii(name));
         CAppDef& suite = run.AddSuite("Everything", "SUITE1", codes);
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenDetails(suite);
         QListWidget& standAlone = *dialog->StandAloneList();
         QCOMPARE(dialog->SuiteList()->count(), 19);
         QCOMPARE(Texts(standAlone), (QStringList {"Xavier", "Yankee", "Zulu"}));
@@ -242,11 +264,7 @@ private slots:
         run.Add("Calc", "CALC");
         run.Add("Hidden", "HIDDEN", 0);
         auto record = run.m_definitions.NewRecord();
-        auto dialog = run.NewSuiteDialog(*record);
-        SuiteFixture::Open(*dialog);
-        ClickRow(*dialog->StandAloneList(), 0);
-        ClickRow(*dialog->StandAloneList(), 1, Qt::ShiftModifier);
-        dialog->AddButton()->click();
+        auto dialog = run.OpenNewSuiteOfAllOffered(*record);
         QTest::keyClicks(dialog->NameEdit(), "wRITER");
         QTest::keyClick(dialog->NameEdit(), Qt::Key_Return);
 
@@ -279,8 +297,7 @@ private slots:
         run.Add("Draw", "DRAW");
         suite.m_astrLicenseServers = {"F:\\PLD"};
         suite.m_anLicenseCounts = {3};
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenDetails(suite);
         QCOMPARE(dialog->windowTitle(), QString("Suite Details for Office"));
         QCOMPARE(Texts(*dialog->SuiteList()), (QStringList {"Draw", "Writer"}));
         QCOMPARE(Texts(*dialog->StandAloneList()), QStringList {"Calc"});
@@ -320,11 +337,7 @@ private slots:
         run.Add("Writer", "WRITER");
         run.Add("Calc", "CALC");
         auto record = run.m_definitions.NewRecord();
-        auto dialog = run.NewSuiteDialog(*record);
-        SuiteFixture::Open(*dialog);
-        ClickRow(*dialog->StandAloneList(), 0);
-        ClickRow(*dialog->StandAloneList(), 1, Qt::ShiftModifier);
-        dialog->AddButton()->click();
+        auto dialog = run.OpenNewSuiteOfAllOffered(*record);
         const std::string warning = "This character is not allowed in the suite name.";
 
         // Pasted whole, so that the next keystroke does not type over the selected character.
@@ -354,11 +367,7 @@ private slots:
         run.Add("Writer", "WRITER");
         run.Add("Calc", "CALC");
         auto record = run.m_definitions.NewRecord();
-        auto dialog = run.NewSuiteDialog(*record);
-        SuiteFixture::Open(*dialog);
-        ClickRow(*dialog->StandAloneList(), 0);
-        ClickRow(*dialog->StandAloneList(), 1, Qt::ShiftModifier);
-        dialog->AddButton()->click();
+        auto dialog = run.OpenNewSuiteOfAllOffered(*record);
         QTest::keyClicks(dialog->NameEdit(), "Office;97");
         // The ";" was selected by the warning and the next key replaced it.
         QCOMPARE(dialog->NameEdit()->text(), QString("Office97"));
@@ -371,9 +380,7 @@ private slots:
     void QueuingCostsAndRemindersShowAndStoreAsTheRecordHoldsThem()
     {
         SuiteFixture run;
-        run.Add("Writer", "WRITER");
-        run.Add("Calc", "CALC");
-        CAppDef& suite = run.AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
+        CAppDef& suite = run.AddOffice();
         suite.m_strQueuing = "";
         suite.m_strCostPerAccess = "12.5";
         suite.m_strCostPerTime = "0.29";
@@ -381,8 +388,7 @@ private slots:
         suite.m_nReminderInitial = 45;
         suite.m_nReminderSubsequent = 0;
         suite.m_nReminderReset = 0;
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenDetails(suite);
         QVERIFY(!dialog->QueuingBox()->isChecked());
         QCOMPARE(dialog->AccessCostEdit()->text(), QString("12.50"));
         QCOMPARE(dialog->TimeCostEdit()->text(), QString("0.29"));
@@ -412,12 +418,9 @@ private slots:
         SuiteFixture run;
         run.m_app.Get().m_strDecimalSeparator = ",";
         run.m_app.Get().m_strCurrencySymbol = "\x80";
-        run.Add("Writer", "WRITER");
-        run.Add("Calc", "CALC");
-        CAppDef& suite = run.AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
+        CAppDef& suite = run.AddOffice();
         suite.m_strCostPerAccess = "1.5";
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenDetails(suite);
         QCOMPARE(dialog->AccessCostEdit()->text(), QString("1,50"));
         const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
         QCOMPARE(std::count_if(labels.begin(), labels.end(),
@@ -452,14 +455,11 @@ private slots:
     void TheUpDownsStayWithinTheirRanges()
     {
         SuiteFixture run;
-        run.Add("Writer", "WRITER");
-        run.Add("Calc", "CALC");
-        CAppDef& suite = run.AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
+        CAppDef& suite = run.AddOffice();
         suite.m_nReminderInitial = 60;
         suite.m_nReminderSubsequent = 0;
         suite.m_nReminderReset = 10;
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenDetails(suite);
         QTest::keyClick(&dialog->InitialSpin()->Edit(), Qt::Key_Up);
         QTest::keyClick(&dialog->SubsequentSpin()->Edit(), Qt::Key_Down);
         QTest::keyClick(&dialog->ResetSpin()->Edit(), Qt::Key_Up);
@@ -471,12 +471,25 @@ private slots:
         QCOMPARE(dialog->ResetSpin()->text(), QString("1"));
     }
 
+    void AmountsAndRemindersAreRightAligned()
+    {
+        SuiteFixture run;
+        auto record = run.m_definitions.NewRecord();
+        auto dialog = run.OpenNewSuite(*record);
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(dialog->AccessCostEdit()),
+                                static_cast<QLineEdit*>(dialog->TimeCostEdit())})
+            QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        for (CReminderSpin* spin : {dialog->InitialSpin(), dialog->SubsequentSpin(), dialog->ResetSpin()})
+            QCOMPARE(spin->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+
     void AnInvalidReminderOrCostKeepsTheDialogOpenAndStoresNothing_data()
     {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("initial above 60") << 0 << "75" << "Please enter a whole number from 0 to 60.";
+        QTest::newRow("initial 999") << 0 << "999" << "Please enter a whole number from 0 to 60.";
         QTest::newRow("reset above 10") << 1 << "11" << "Please enter a whole number from 1 to 10.";
         QTest::newRow("subsequent above 60") << 2 << "61" << "Please enter a whole number from 0 to 60.";
         QTest::newRow("three decimals") << 3 << "12.345" << "Not a valid currency entry.";
@@ -489,11 +502,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         SuiteFixture run;
-        run.Add("Writer", "WRITER");
-        run.Add("Calc", "CALC");
-        CAppDef& suite = run.AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        CAppDef& suite = run.AddOffice();
+        auto dialog = run.OpenDetails(suite);
         dialog->NameEdit()->setText("Renamed");
         QLineEdit* fields[] = {&dialog->InitialSpin()->Edit(), &dialog->ResetSpin()->Edit(),
                                &dialog->SubsequentSpin()->Edit(), dialog->AccessCostEdit(), dialog->TimeCostEdit()};
@@ -521,8 +531,7 @@ private slots:
         run.Add("Calc", "CALC");
         run.Add("Draw", "DRAW");
         CAppDef& suite = run.AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenDetails(suite);
         dialog->NameEdit()->setText("Renamed");
         dialog->QueuingBox()->click();
         dialog->StandAloneList()->selectAll();
@@ -612,8 +621,7 @@ private slots:
         std::vector<std::string> codes;
         for (const char* name : {"Office", "Graphics"}) {
             auto record = run.m_definitions.NewRecord();
-            auto dialog = run.NewSuiteDialog(*record);
-            SuiteFixture::Open(*dialog);
+            auto dialog = run.OpenNewSuite(*record);
             dialog->StandAloneList()->selectAll();
             dialog->AddButton()->click();
             QTest::keyClicks(dialog->NameEdit(), name);
@@ -639,8 +647,7 @@ private slots:
         for (const char* name : {"Writer", "Calc", "Draw"})
             run.Add(name, ToUpperAscii(name));
         CAppDef& suite = run.AddSuite("Office", "SUITE5", {"WRITER", "CALC"});
-        auto dialog = run.DetailsDialog(suite);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenDetails(suite);
         QCOMPARE(QApplication::focusWidget(), dialog->NameEdit());
         const QWidget* expected[] = {dialog->QueuingBox(),     dialog->StandAloneList(), dialog->AddButton(),
                                      dialog->RemoveButton(),   dialog->SuiteList(),      dialog->AccessCostEdit(),
@@ -660,8 +667,7 @@ private slots:
                                  "Database Manager 2.0", "Mail Client", "Project Planner 98"})
             run.Add(name, ToUpperAscii(std::string(name).substr(0, 6)));
         auto record = run.m_definitions.NewRecord();
-        auto dialog = run.NewSuiteDialog(*record);
-        SuiteFixture::Open(*dialog);
+        auto dialog = run.OpenNewSuite(*record);
         ClickRow(*dialog->StandAloneList(), 4);
         ClickRow(*dialog->StandAloneList(), 5, Qt::ControlModifier);
         ClickRow(*dialog->StandAloneList(), 3, Qt::ControlModifier);

@@ -16,11 +16,14 @@
 #include "platform/Profile.h"
 #include "platform/ProfileFiles.h"
 #include "support/SiteBuilder.h"
+#include "support/SiteLicenses.h"
 
 namespace pld {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FirstLicenseText;
+using test::OneLicenseFile;
 using test::ShownMessage;
 using test::SiteBuilder;
 using test::SiteDefinition;
@@ -293,19 +296,6 @@ TEST_F(ServerWriterTest, CodesAreMadeUniqueOnTheServer)
     }
 }
 
-// A licence file of one record of 290 bytes whose first text is given.
-std::string OneLicenseFile(std::string_view text)
-{
-    std::string file = {1, 0, 1, 0, 0x22, 0x01};
-    file.resize(512, '\0');
-    std::string record(290, '\0');
-    record[0] = 'F';
-    record.replace(73, text.size(), text);
-    file += record;
-    file.resize(1022, '\0');
-    return file + "LN";
-}
-
 TEST_F(ServerWriterTest, WritingADefinitionAgainMovesItToAFreshCodeAndRepointsSuites)
 {
     SiteServer srv = Server("2.9", {{"Editor", "EDIT", {}, {}},
@@ -345,18 +335,6 @@ TEST_F(ServerWriterTest, WritingADefinitionAgainMovesItToAFreshCodeAndRepointsSu
     EXPECT_EQ(moved.substr(512 + 73, 15), "Site licence 42");
     EXPECT_EQ(site.Read("SRV/EDIT.LIC"), OneLicenseFile("Site licence 42"));
     EXPECT_THAT(sink.ResultLines(), ElementsAre("P;Editor - 1 licenses", "S;Bundle - 0 licenses"));
-}
-
-// The first licence text of the first record of a licence file of the site, or "" when the
-// file is missing or holds no record.
-std::string FirstLicenseText(const SiteBuilder& site, const std::string& file)
-{
-    if (!site.Exists(file))
-        return {};
-    const std::string bytes = site.Read(file);
-    if (bytes.size() < 512 + 73 + 65)
-        return {};
-    return bytes.substr(512 + 73, bytes.find('\0', 512 + 73) - (512 + 73));
 }
 
 TEST_F(ServerWriterTest, ADefinitionReplacedUnderAnotherCodeTakesItsSuitesAndLicenceTextsAlong)

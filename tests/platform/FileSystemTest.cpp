@@ -1,12 +1,12 @@
 #include "platform/FileSystem.h"
 
 #include "support/ChildProcess.h"
+#include "support/FileOwnership.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,17 +18,12 @@ namespace pld {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Ownership;
+using test::OwnershipOf;
+using test::SetOwnership;
+using test::SortedNames;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t CurrentUmask()
 {
@@ -66,10 +61,10 @@ TEST(HostFileSystemTest, AReplacementLeavesTheOldFileOrTheNewOneAndNothingBeside
                     EXPECT_TRUE(scope->End());
                 }
                 if (!existing && !writes) {
-                    EXPECT_THAT(Names(dir.Path()), IsEmpty());
+                    EXPECT_THAT(SortedNames(dir.Path()), IsEmpty());
                     continue;
                 }
-                EXPECT_THAT(Names(dir.Path()), ElementsAre("F.INI"));
+                EXPECT_THAT(SortedNames(dir.Path()), ElementsAre("F.INI"));
                 EXPECT_EQ(dir.Read("F.INI"), writes ? "new" : "old");
                 struct stat status {};
                 ::stat((dir.Path() / "F.INI").c_str(), &status);
@@ -89,7 +84,7 @@ TEST(HostFileSystemTest, ATargetThatAppearsWhileTheNewFileIsWrittenIsReplaced)
         return WriteText(file, "ours");
     }));
     EXPECT_EQ(dir.Read("NEW.LIC"), "ours");
-    EXPECT_THAT(Names(dir.Path()), ElementsAre("NEW.LIC"));
+    EXPECT_THAT(SortedNames(dir.Path()), ElementsAre("NEW.LIC"));
 }
 
 TEST(HostFileSystemTest, WritesInsideADeferredSyncScopeAreThereAtOnce)
@@ -157,9 +152,9 @@ TEST(HostFileSystemTest, LinksAndNamesOfNoRegularFileAreLeftAsTheyAre)
         }, {.timeLimit = std::chrono::seconds(20)});
         EXPECT_EQ(done, c.expected);
         EXPECT_EQ(fs::symlink_status(name).type(), type);
-        EXPECT_THAT(Names(dir.Path() / "OUTSIDE"), ElementsAre("SECRET"));
+        EXPECT_THAT(SortedNames(dir.Path() / "OUTSIDE"), ElementsAre("SECRET"));
         EXPECT_EQ(dir.Read("OUTSIDE/SECRET"), "secret");
-        EXPECT_THAT(Names(dir.Path() / "SERVER"), ElementsAre("FILE.INI"));
+        EXPECT_THAT(SortedNames(dir.Path() / "SERVER"), ElementsAre("FILE.INI"));
     }
 }
 
@@ -176,7 +171,7 @@ TEST(HostFileSystemTest, ALinkThatTakesTheNameWhileTheNewFileIsWrittenIsNotRepla
     }));
     EXPECT_TRUE(fs::is_symlink(target));
     EXPECT_EQ(dir.Read("OUTSIDE/SECRET"), "secret");
-    EXPECT_THAT(Names(dir.Path() / "SERVER"), ElementsAre("NEW.LIC"));
+    EXPECT_THAT(SortedNames(dir.Path() / "SERVER"), ElementsAre("NEW.LIC"));
 }
 
 TEST(HostFileSystemTest, AFileLargerThanTheLimitIsNotRead)
@@ -189,31 +184,6 @@ TEST(HostFileSystemTest, AFileLargerThanTheLimitIsNotRead)
     EXPECT_EQ(files.ReadFile(large), std::nullopt);
     fs::resize_file(large, 3);
     EXPECT_EQ(files.ReadFile(large), std::string(3, '\0'));
-}
-
-struct Ownership {
-    uid_t owner;
-    gid_t group;
-    mode_t mode;
-    bool operator==(const Ownership&) const = default;
-};
-
-void PrintTo(const Ownership& o, std::ostream* out)
-{
-    *out << o.owner << ":" << o.group << " " << std::oct << o.mode << std::dec;
-}
-
-Ownership OwnershipOf(const fs::path& file)
-{
-    struct stat status {};
-    ::stat(file.c_str(), &status);
-    return {status.st_uid, status.st_gid, status.st_mode & 07777};
-}
-
-void SetOwnership(const fs::path& file, const Ownership& ownership)
-{
-    ASSERT_EQ(::chown(file.c_str(), ownership.owner, ownership.group), 0);
-    ASSERT_EQ(::chmod(file.c_str(), ownership.mode), 0);
 }
 
 TEST(HostFileSystemTest, AReplacedFileKeepsItsOwnerGroupAndMode)
@@ -283,7 +253,7 @@ TEST(HostFileSystemTest, AnOrdinaryUserReplacesOnlyFilesItMayWriteAndKeepsWhatIt
         EXPECT_EQ(dir.Read(c.name), c.replaced ? "new" : "old");
         EXPECT_EQ(OwnershipOf(dir.Path() / c.name), c.after);
     }
-    EXPECT_THAT(Names(dir.Path()), ElementsAre("OPEN.INI", "OWN.INI", "ROOT.INI", "SHARED.INI"));
+    EXPECT_THAT(SortedNames(dir.Path()), ElementsAre("OPEN.INI", "OWN.INI", "ROOT.INI", "SHARED.INI"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/LockFile.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace pld {
@@ -20,16 +21,6 @@ std::string ThisHost()
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
     return name;
-}
-
-// A process id that no process has any more.
-long FinishedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
 }
 
 unsigned long long OwnStart()
@@ -103,7 +94,7 @@ TEST_F(LockFileTest, StaleLocksAreTakenOverAndLiveOnesKept)
         bool taken;
     };
     const Case cases[] = {
-        {"a process of this computer that is gone", LockFileText({ThisHost(), FinishedProcess(), "t"}, 0),
+        {"a process of this computer that is gone", LockFileText({ThisHost(), test::EndedProcess(), "t"}, 0),
          std::chrono::minutes(0), true},
         {"a process id reused by another process", LockFileText({ThisHost(), ::getpid(), "t"}, OwnStart() + 1),
          std::chrono::minutes(0), true},

@@ -1,6 +1,7 @@
 #include "platform/TemporaryFiles.h"
 
 #include "platform/FileSystem.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,27 +18,9 @@ namespace pld {
 namespace {
 
 namespace fs = std::filesystem;
+using test::EndedProcess;
+using test::SortedNames;
 using ::testing::ElementsAre;
-
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The id of a process of this machine that has ended.
-long EndedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
 
 TEST(TemporaryFilesTest, ANameTellsItsWriterAndNoOtherNameDoes)
 {
@@ -86,7 +68,7 @@ TEST(TemporaryFilesTest, OnlyTemporariesWhoseWriterHasGoneAreRemoved)
 
     HostFileSystem files;
     EXPECT_EQ(RemoveStaleTemporaries(files, dir.Path()), 2);
-    EXPECT_THAT(Names(dir.Path()),
+    EXPECT_THAT(SortedNames(dir.Path()),
                 ElementsAre(TemporaryNameFor("CALC.QUE", elsewhere, 5), TemporaryNameFor("FOLDER", ended, 6),
                             "NOTES.tmp", "PLD.INI.4711.1.tmp", TemporaryNameFor("WORD.LIC", self, 2),
                             TemporaryNameFor("WORD.QUE", {self.host, 1}, 3)));

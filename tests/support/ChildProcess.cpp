@@ -95,4 +95,14 @@ bool RunningAsRoot()
     return ::geteuid() == 0;
 }
 
+long EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
 } // namespace pld::test

@@ -26,6 +26,9 @@ struct ChildOptions {
 // ordinary user while the tests run as root.
 std::optional<std::string> RunInChild(const std::function<std::string()>& work, const ChildOptions& options = {});
 
+// The id of a process of this machine that has ended, as a killed run's has.
+long EndedProcess();
+
 // Whether tests run as root, so that they can lay down files of other users and drop to an
 // ordinary one.
 bool RunningAsRoot();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pld::test {
 
@@ -24,5 +25,8 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The names of the entries of `folder`, sorted, for comparing with the names expected there.
+std::vector<std::string> SortedNames(const std::filesystem::path& folder);
 
 } // namespace pld::test
