@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "QtTestMain.h"
+#include "ShowActive.h"
 #include "Screenshot.h"
 #include "StringTable.h"
 #include "TestApp.h"
@@ -119,9 +120,7 @@ public:
     // Shows the dialog as the active window, as the modal run would.
     static void Open(CSuiteDlg& dialog)
     {
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(test::ShowActive(dialog));
     }
 
     test::TestApp m_app;

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "QtTestMain.h"
+#include "ShowActive.h"
 #include "Screenshot.h"
 #include "support/TempDir.h"
 #include "ui/CSelectLocationDlg.h"
@@ -122,9 +123,7 @@ private slots:
         Drives drives;
         drives.Enter("f/APPS");
         CSelectLocationDlg dialog(nullptr, drives.Table());
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(test::ShowActive(dialog));
         QCOMPARE(dialog.windowTitle(), QString("Select Location"));
         QCOMPARE(dialog.CurrentDirectoryLabel()->text(), QString("F:\\APPS"));
         QCOMPARE(Entries(*dialog.DirectoryList()), (QStringList {"F:\\", "  APPS", "    BIN", "    lib"}));
@@ -152,9 +151,7 @@ private slots:
     {
         Drives drives;
         CSelectLocationDlg dialog(nullptr, drives.Table());
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(test::ShowActive(dialog));
         QTreeWidget& list = *dialog.DirectoryList();
         // The keyboard: Down to APPS, Enter opens it, Enter again chooses it.
         QTest::keyClick(&list, Qt::Key_Down);
@@ -184,9 +181,7 @@ private slots:
     {
         Drives drives;
         CSelectLocationDlg dialog(nullptr, drives.Table());
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(test::ShowActive(dialog));
         QTest::keyClick(&dialog, Qt::Key_V, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), dialog.DriveCombo());
         QTest::keyClick(dialog.DriveCombo(), Qt::Key_Down);

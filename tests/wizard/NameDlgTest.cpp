@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "QtTestMain.h"
+#include "ShowActive.h"
 #include "Screenshot.h"
 #include "StringTable.h"
 #include "TypeText.h"
@@ -58,9 +59,7 @@ private slots:
     {
         test::RecordingPrompts prompts;
         CNameDlg dialog(nullptr, prompts, "Old name");
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(test::ShowActive(dialog));
         QCOMPARE(QApplication::focusWidget(), dialog.NameEdit());
         // The initial name is selected, so typing replaces it.
         QCOMPARE(dialog.NameEdit()->selectedText(), QString("Old name"));
