@@ -24,6 +24,21 @@
 
 namespace pld {
 
+namespace {
+
+// The list sorts as the platform's sorted list boxes do: without regard to letter case.
+class NameItem : public QListWidgetItem {
+public:
+    explicit NameItem(const QString& text) : QListWidgetItem(text) {}
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const int order = text().compare(other.text(), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : text() < other.text();
+    }
+};
+
+} // namespace
+
 CPgConfigure::CPgConfigure(CAssistantApp& app, WizardState& state, QWidget* parent)
     : PropertyPage(app.GetPlatform().prompts, "Configure Application Definitions and Licenses", parent),
       m_app(app),
@@ -72,7 +87,7 @@ void CPgConfigure::FillList()
     for (int slot = 1; definitions != nullptr && slot <= definitions->GetCount(); ++slot) {
         const CAppDef* definition = definitions->GetAt(slot);
         if (definition != nullptr && definition->m_bSelected)
-            m_applicationList->addItem(ToQString(definition->m_strName));
+            m_applicationList->addItem(new NameItem(ToQString(definition->m_strName)));
     }
     if (m_applicationList->count() > 0)
         m_applicationList->setCurrentRow(0);
@@ -84,6 +99,7 @@ bool CPgConfigure::OnSetActive()
     const int method = m_app.m_nSourceMethod;
     m_newSuiteButton->setEnabled(method != CAppDefList::kExistingServer && m_applicationList->count() > 1);
     m_renameButton->setEnabled(method != CAppDefList::kPredefinedList && method != CAppDefList::kExistingServer);
+    m_applicationList->setFocus(Qt::OtherFocusReason);
     return PropertyPage::OnSetActive();
 }
 
@@ -142,7 +158,7 @@ void CPgConfigure::OnNewSuite()
     const std::string name = record->m_strName;
     if (m_app.m_pAppDefs->Add(std::move(record)) == 0)
         return;
-    auto* item = new QListWidgetItem(ToQString(name));
+    auto* item = new NameItem(ToQString(name));
     m_applicationList->addItem(item);
     m_applicationList->setCurrentItem(item);
     m_astrNewSuites.push_back(name);
