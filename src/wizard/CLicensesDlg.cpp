@@ -23,32 +23,32 @@
 
 namespace pld {
 
-namespace {
 
 // Hands the end of an in-place edit of a count to the dialog, which accepts or refuses it.
-class CountDelegate : public QStyledItemDelegate {
+class CLicensesDlg::CountDelegate : public QStyledItemDelegate {
 public:
-    CountDelegate(CLicensesDlg& dialog, QObject* parent) : QStyledItemDelegate(parent), m_dialog(dialog) {}
+    CountDelegate(CLicensesDlg& dialog, QObject* parent) : QStyledItemDelegate(parent), m_pDialog(&dialog) {}
+
+    // An edit still open when the dialog goes ends without it.
+    void Detach() { m_pDialog = nullptr; }
 
     void setModelData(QWidget* editor, QAbstractItemModel* /*model*/, const QModelIndex& index) const override
     {
         // A refusal's message takes the focus from the editor, which would end the edit again.
-        if (m_ending)
+        if (m_ending || m_pDialog == nullptr)
             return;
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (edit == nullptr)
             return;
         m_ending = true;
-        m_dialog.EndCountEdit(index.row(), edit->text());
+        m_pDialog->EndCountEdit(index.row(), edit->text());
         m_ending = false;
     }
 
 private:
-    CLicensesDlg& m_dialog;
+    CLicensesDlg* m_pDialog;
     mutable bool m_ending = false;
 };
-
-} // namespace
 
 CLicensesDlg::CLicensesDlg(QWidget* parent, CAssistantApp& app, std::string_view caption, CAppDef* record)
     : QDialog(parent),
@@ -73,7 +73,8 @@ CLicensesDlg::CLicensesDlg(QWidget* parent, CAssistantApp& app, std::string_view
     m_licenseList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_licenseList->header()->setStretchLastSection(false);
     m_licenseList->header()->setSectionsMovable(false);
-    m_licenseList->setItemDelegateForColumn(kCountColumn, new CountDelegate(*this, m_licenseList));
+    m_pCountDelegate = new CountDelegate(*this, m_licenseList);
+    m_licenseList->setItemDelegateForColumn(kCountColumn, m_pCountDelegate);
     m_licenseList->installEventFilter(this);
     const int charWidth = fontMetrics().averageCharWidth();
     m_licenseList->setMinimumSize(charWidth * 70, fontMetrics().height() * 10);
@@ -122,6 +123,11 @@ CLicensesDlg::CLicensesDlg(QWidget* parent, CAssistantApp& app, std::string_view
     m_applicationCombo->setCurrentIndex(selected);
     FillRows();
     connect(m_applicationCombo, &QComboBox::currentIndexChanged, this, &CLicensesDlg::OnApplicationChanged);
+}
+
+CLicensesDlg::~CLicensesDlg()
+{
+    m_pCountDelegate->Detach();
 }
 
 CLicenseSet* CLicensesDlg::CurrentSet()

@@ -28,6 +28,7 @@ public:
     enum Column { kCountColumn = 0, kLocationColumn = 1, kServerColumn = 2 };
 
     CLicensesDlg(QWidget* parent, CAssistantApp& app, std::string_view caption, CAppDef* record);
+    ~CLicensesDlg() override;
 
     // One per selected definition, in collection order; the edits made so far.
     const std::vector<CLicenseSet>& Sets() const { return m_aSets; }
@@ -51,6 +52,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class CountDelegate;
+
     void OnApplicationChanged(int index);
     void FillRows();
     void ShowTotal();
@@ -68,6 +71,7 @@ private:
     QPushButton* m_editButton;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;
+    CountDelegate* m_pCountDelegate;
 };
 
 } // namespace pld
