@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,6 +77,8 @@ CLicensesDlg::CLicensesDlg(QWidget* parent, CAssistantApp& app, std::string_view
     m_pCountDelegate = new CountDelegate(*this, m_licenseList);
     m_licenseList->setItemDelegateForColumn(kCountColumn, m_pCountDelegate);
     m_licenseList->installEventFilter(this);
+    // The columns share the viewport's width, which is known only once it has been laid out.
+    m_licenseList->viewport()->installEventFilter(this);
     const int charWidth = fontMetrics().averageCharWidth();
     m_licenseList->setMinimumSize(charWidth * 70, fontMetrics().height() * 10);
 
@@ -171,19 +174,18 @@ void CLicensesDlg::SizeColumns()
         location = std::max(location, metrics.horizontalAdvance(ToQString(row.location)) * 11 / 10);
         server = std::max(server, metrics.horizontalAdvance(ToQString(row.server)) * 11 / 10);
     }
-    header->resizeSection(kCountColumn, width * 20 / 100);
+    // The count column keeps room for its heading.
+    const int heading = header->fontMetrics().horizontalAdvance(m_licenseList->headerItem()->text(kCountColumn)) +
+                        header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) * 4;
+    header->resizeSection(kCountColumn, std::max(width * 20 / 100, heading));
     header->resizeSection(kLocationColumn, location);
     header->resizeSection(kServerColumn, server);
 }
 
-void CLicensesDlg::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    SizeColumns();
-}
-
 bool CLicensesDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_licenseList->viewport() && event->type() == QEvent::Resize)
+        SizeColumns();
     if (watched == m_licenseList && event->type() == QEvent::FocusIn && m_licenseList->currentItem() == nullptr &&
         m_licenseList->topLevelItemCount() > 0)
         m_licenseList->setCurrentItem(m_licenseList->topLevelItem(0));

@@ -61,6 +61,11 @@ CPgDistribute::CPgDistribute(CAssistantApp& app, WizardState& /*state*/, QWidget
     m_settingsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_settingsTree->header()->setStretchLastSection(false);
     m_settingsTree->setExpandsOnDoubleClick(false);
+    // Room for a small group and a few definitions without scrolling, in text units so that
+    // it holds at any density.
+    const QFontMetrics metrics(font());
+    m_introLabel->setMinimumWidth(metrics.averageCharWidth() * 60);
+    m_settingsTree->setMinimumHeight(metrics.lineSpacing() * 14);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_introLabel);
