@@ -9,6 +9,9 @@ struct WizardState {
     // The source may have changed: the choose page loads the definitions again when it is
     // next shown.
     int m_bReload = 1;
+    // Definitions were renamed on the configure page: the choose page rebuilds its list from
+    // the loaded definitions (without loading the source again) when it is next shown.
+    int m_bRefill = 0;
 };
 
 } // namespace pld
