@@ -7,17 +7,23 @@ namespace pld {
 const char* LoadString(int id);
 
 namespace ids {
+constexpr int kBrowseButton = 116;
 constexpr int kHomePathVariable = 117;
 constexpr int kConfigFileName = 118;
 constexpr int kNotAnInstallation = 119;
 constexpr int kVersionTooOld = 120;
 constexpr int kNoLogsDirectory = 122;
+constexpr int kSelectApplicationsGroup = 124;
+constexpr int kSelectAllButton = 125;
+constexpr int kUnselectAllButton = 126;
+constexpr int kRefreshViewButton = 127;
 constexpr int kAlreadyIncludedAs = 137;
 constexpr int kAlreadyIncluded = 138;
 constexpr int kNameInUseStart = 141;
 constexpr int kNameInUseEnd = 142;
 constexpr int kCommaInGroupName = 143;
 constexpr int kCancelWithChanges = 144;
+constexpr int kNoApplicationsChosen = 152;
 constexpr int kCouldNotLoadLibrary = 154;
 constexpr int kCouldNotOpenPredefinedDatabase = 155;
 constexpr int kBrowsedProgramNameCaption = 156;
@@ -49,10 +55,12 @@ constexpr int kFileDateCaption = 185;
 constexpr int kFileSizeCaption = 186;
 constexpr int kFileNameCaption = 187;
 constexpr int kDirectoryPathCaption = 188;
+constexpr int kCheckedOverLimit = 189;
 constexpr int kDefinitionLimitReached = 190;
 constexpr int kSuiteNameInUse = 195;
 constexpr int kSuiteComponentLimit = 196;
 constexpr int kSuiteNameCharacter = 197;
+constexpr int kSelectAllOverLimit = 204;
 constexpr int kLicenseTotal = 205;
 constexpr int kCannotAccessServer = 207;
 constexpr int kNoLocationName = 208;
@@ -66,6 +74,7 @@ constexpr int kRenameApplicationCaption = 215;
 constexpr int kRenameApplicationPrompt = 216;
 constexpr int kAutoDiscoverFirstVisit = 217;
 constexpr int kAutoDiscoverRefresh = 218;
+constexpr int kApplicationNameSemicolon = 240;
 } // namespace ids
 
 } // namespace pld
