@@ -1,6 +1,8 @@
 #include "wizard/CBrowseDlg.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QStandardPaths>
 
 namespace pld {
@@ -54,6 +56,17 @@ CBrowseDlg::CBrowseDlg(QWidget* parent) : QFileDialog(parent, kTitle, InitialDir
         filters << QString("%1 (%2)").arg(QString::fromLatin1(entry.text), QString::fromLatin1(entry.patterns));
     setNameFilters(filters);
     setLabelText(QFileDialog::Accept, tr("OK"));
+    // Wide enough for the type and date columns of the file list.
+    const int em = fontMetrics().averageCharWidth();
+    resize(em * 110, em * 55);
+    // The detail columns show their whole texts; the name column takes the rest.
+    if (auto* files = findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 } // namespace pld

@@ -21,6 +21,8 @@ QListWidget* NewNameList(QWidget* parent)
     auto* list = new QListWidget(parent);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Room for a product name with its file name; longer ones scroll.
+    list->setMinimumWidth(list->fontMetrics().averageCharWidth() * 36);
     return list;
 }
 
