@@ -118,6 +118,7 @@ constexpr StringEntry kStrings[] = {
     {216, "Enter new name for this application"},
     {217, "The Auto Discover source method has not been selected before. We will need to process the Auto Discover log files. This could take some time. Do you want to continue anyway?"},
     {218, "Refreshing the Auto Discover source can take some time. Do you want to continue anyway?"},
+    {240, "The character \";\" cannot be used in the application name. Please enter a different name."},
 };
 
 } // namespace

@@ -7,11 +7,16 @@ namespace pld {
 const char* LoadString(int id);
 
 namespace ids {
+constexpr int kBrowseButton = 116;
 constexpr int kHomePathVariable = 117;
 constexpr int kConfigFileName = 118;
 constexpr int kNotAnInstallation = 119;
 constexpr int kVersionTooOld = 120;
 constexpr int kNoLogsDirectory = 122;
+constexpr int kSelectApplicationsGroup = 124;
+constexpr int kSelectAllButton = 125;
+constexpr int kUnselectAllButton = 126;
+constexpr int kRefreshViewButton = 127;
 constexpr int kNewSuiteButton = 128;
 constexpr int kAlreadyIncludedAs = 137;
 constexpr int kAlreadyIncluded = 138;
@@ -25,6 +30,7 @@ constexpr int kLicensesButton = 147;
 constexpr int kDistributeReady = 148;
 constexpr int kCurrentSettingsLabel = 149;
 constexpr int kApplicationsItem = 151;
+constexpr int kNoApplicationsChosen = 152;
 constexpr int kCouldNotLoadLibrary = 154;
 constexpr int kCouldNotOpenPredefinedDatabase = 155;
 constexpr int kBrowsedProgramNameCaption = 156;
@@ -56,11 +62,13 @@ constexpr int kFileDateCaption = 185;
 constexpr int kFileSizeCaption = 186;
 constexpr int kFileNameCaption = 187;
 constexpr int kDirectoryPathCaption = 188;
+constexpr int kCheckedOverLimit = 189;
 constexpr int kDefinitionLimitReached = 190;
 constexpr int kSuiteNameInUse = 195;
 constexpr int kSuiteComponentLimit = 196;
 constexpr int kSuiteNameCharacter = 197;
 constexpr int kDiscardSuitesOnBack = 198;
+constexpr int kSelectAllOverLimit = 204;
 constexpr int kLicenseTotal = 205;
 constexpr int kUnlicensedApplications = 206;
 constexpr int kCannotAccessServer = 207;
@@ -75,6 +83,7 @@ constexpr int kRenameApplicationCaption = 215;
 constexpr int kRenameApplicationPrompt = 216;
 constexpr int kAutoDiscoverFirstVisit = 217;
 constexpr int kAutoDiscoverRefresh = 218;
+constexpr int kApplicationNameSemicolon = 240;
 } // namespace ids
 
 } // namespace pld

@@ -12,8 +12,7 @@ namespace pld {
 std::string DefinitionRenameProblem(const CAppDefList& definitions, std::string_view name)
 {
     if (name.find(';') != std::string_view::npos)
-        return "An application name cannot contain \";\": the server definitions file uses it to separate "
-               "the values of a definition. Please enter a different name.";
+        return LoadString(ids::kApplicationNameSemicolon);
     if (definitions.FindByName(name) != nullptr)
         return std::string(LoadString(ids::kNameInUseStart)) + "\n\"" + std::string(name) + "\"\n" +
                LoadString(ids::kNameInUseEnd);

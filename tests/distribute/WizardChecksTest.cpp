@@ -43,10 +43,8 @@ TEST_F(WizardChecksTest, RenameRefusesANameInUseInAnyCaseAndASemicolon)
         // Unselected definitions hold their names too.
         {"sheet", "The name \n\"sheet\"\n is already in use."},
         {"Writer", ""},
-        {"Edit;or", "An application name cannot contain \";\": the server definitions file uses it to separate "
-                    "the values of a definition. Please enter a different name."},
-        {";", "An application name cannot contain \";\": the server definitions file uses it to separate "
-              "the values of a definition. Please enter a different name."},
+        {"Edit;or", "The character \";\" cannot be used in the application name. Please enter a different name."},
+        {";", "The character \";\" cannot be used in the application name. Please enter a different name."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefinitionRenameProblem(m_list, c.name), c.problem) << c.name;

@@ -1,5 +1,7 @@
 #include "TestApp.h"
 
+#include <utility>
+
 #include "support/DateFormats.h"
 
 namespace pld::test {
@@ -24,7 +26,10 @@ RegionalSettings GermanSettings()
     return settings;
 }
 
-TestApp::TestApp(const RegionalSettings& settings) : m_app(m_platform.Get())
+TestApp::TestApp(const RegionalSettings& settings) : TestApp(DriveTable{}, settings) {}
+
+TestApp::TestApp(DriveTable drives, const RegionalSettings& settings)
+    : m_platform(std::move(drives)), m_app(m_platform.Get())
 {
     m_app.m_DateFormat.Init(settings);
     m_app.m_strTimeSeparator = settings.timeSeparator;

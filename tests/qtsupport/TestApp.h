@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CAssistantApp.h"
+#include "platform/DriveTable.h"
 #include "platform/RegionalSettings.h"
 #include "support/RecordingPrompts.h"
 #include "support/TestPlatform.h"
@@ -16,6 +17,8 @@ RegionalSettings GermanSettings();
 class TestApp {
 public:
     explicit TestApp(const RegionalSettings& settings = UsWindowsSettings());
+    // Over a site's drives (SiteBuilder::Drives), so that F: reaches its servers.
+    explicit TestApp(DriveTable drives, const RegionalSettings& settings = UsWindowsSettings());
 
     CAssistantApp& Get() { return m_app; }
     RecordingPrompts& Prompts() { return m_platform.Prompts(); }

@@ -171,8 +171,7 @@ private slots:
         QCOMPARE(run.app.Prompts().Texts(),
                  (std::vector<std::string>{"The name \n\"WRITER\"\n is already in use.",
                                            "The name \n\"calc\"\n is already in use.",
-                                           "An application name cannot contain \";\": the server definitions file uses "
-                                           "it to separate the values of a definition. Please enter a different name."}));
+                                           "The character \";\" cannot be used in the application name. Please enter a different name."}));
         for (const auto& message : run.app.Prompts().Messages())
             QCOMPARE(message.icon, PromptIcon::Exclamation);
         QCOMPARE(writer.m_strName, std::string("Word Pad"));
