@@ -141,7 +141,7 @@ QIcon ProgramIcon()
 
 QPixmap BannerPixmap(qreal devicePixelRatio)
 {
-    const QSize logical(460, 84);
+    const QSize logical(540, 84);
     QPixmap pixmap(logical * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     QPainter p(&pixmap);
@@ -155,7 +155,7 @@ QPixmap BannerPixmap(qreal devicePixelRatio)
     // A row of servers fading to the right, the copies the program writes to.
     for (int i = 0; i < 5; ++i) {
         p.setOpacity(1.0 - i * 0.16);
-        DrawServer(p, QRectF(logical.width() - 150 + i * 26, 18 + (i % 2) * 6, 20, 46));
+        DrawServer(p, QRectF(logical.width() - 140 + i * 25, 18 + (i % 2) * 6, 19, 44));
     }
     p.setOpacity(1.0);
     p.save();
@@ -168,13 +168,13 @@ QPixmap BannerPixmap(qreal devicePixelRatio)
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRectF(84, 14, 260, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Application Assistant"));
+    p.drawText(QRectF(84, 14, 300, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Application Assistant"));
     QFont subtitle = p.font();
     subtitle.setPixelSize(13);
     subtitle.setBold(false);
     p.setFont(subtitle);
     p.setPen(kSky);
-    p.drawText(QRectF(84, 44, 260, 22), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(84, 44, 300, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Definitions and licences to every server"));
     return pixmap;
 }

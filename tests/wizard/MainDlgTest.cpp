@@ -406,14 +406,20 @@ private slots:
             *site.app,
             [&](CAssistantApp&, QWidget*) {
                 Prepare(*site.app, {"Quill Writer", "Ledger Books", "Brush Paint"},
-                        "Three,F:\NORTH,F:\SOUTH,F:\ARCHIVE,F:\GONE");
+                        "Three,F:\\NORTH,F:\\SOUTH,F:\\ARCHIVE,F:\\GONE");
                 return true;
             },
             PrintAction{});
         OpenAndSettle(window);
         const QTreeWidgetItem& root = *window.SessionTree()->topLevelItem(0);
-        QCOMPARE(root.childCount(), 4);
-        window.SessionTree()->setCurrentItem(root.child(0));
+        QCOMPARE(Texts(root), QStringList({"<no location name defined> (F:\\GONE)", "Archive (F:\\ARCHIVE)",
+                                           "North (F:\\NORTH)", "South (F:\\SOUTH)"}));
+        // Only the last server of the run has its lines sorted; South keeps the run's order.
+        QCOMPARE(Texts(*root.child(3)), QStringList({"Quill Writer - 2 licenses", "Ledger Books - 2 licenses",
+                                                     "Brush Paint - 2 licenses"}));
+        QVERIFY(!root.child(3)->isExpanded() && root.child(1)->isExpanded());
+        // The picture shows a server's programs too.
+        window.SessionTree()->expandItem(root.child(2));
         test::SaveScreenshot(window, "MainWindowWithSession");
     }
 };
