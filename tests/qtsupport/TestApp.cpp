@@ -24,7 +24,10 @@ RegionalSettings GermanSettings()
     return settings;
 }
 
-TestApp::TestApp(const RegionalSettings& settings) : m_app(m_platform.Get())
+TestApp::TestApp(const RegionalSettings& settings) : TestApp(DriveTable{}, settings) {}
+
+TestApp::TestApp(DriveTable drives, const RegionalSettings& settings)
+    : m_platform(std::move(drives)), m_app(m_platform.Get())
 {
     m_app.m_DateFormat.Init(settings);
     m_app.m_strTimeSeparator = settings.timeSeparator;

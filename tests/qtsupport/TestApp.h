@@ -16,6 +16,8 @@ RegionalSettings GermanSettings();
 class TestApp {
 public:
     explicit TestApp(const RegionalSettings& settings = UsWindowsSettings());
+    // Over a drive table, such as the one that makes a laid-down site drive F:.
+    explicit TestApp(DriveTable drives, const RegionalSettings& settings = UsWindowsSettings());
 
     CAssistantApp& Get() { return m_app; }
     RecordingPrompts& Prompts() { return m_platform.Prompts(); }
