@@ -239,6 +239,9 @@ std::optional<std::string> CPgSelectServer::AskGroupName(std::string_view captio
     for (;;) {
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
+        // A group keeping its name is no clash with itself.
+        if (!initial.empty() && dialog.m_strName == initial)
+            return dialog.m_strName;
         if (AcceptGroupName(GetPrompts(), dialog.m_strName, m_groupList))
             return dialog.m_strName;
     }
