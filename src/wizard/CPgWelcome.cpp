@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "StringTable.h"
 #include "app/CAssistantApp.h"
 #include "ui/QtText.h"
@@ -56,6 +58,14 @@ void CPgWelcome::OnInitDialog()
     const int items[] = {ids::kWelcomeSource, ids::kWelcomeServers, ids::kWelcomeDefinitions};
     for (int i = 0; i < 3; ++i)
         m_items[i]->setText(ToQString(LoadString(items[i])));
+    // A sheet does not give wrapped text the height it needs at the width it has: the page
+    // takes a readable width and each text the height that it needs there.
+    const int width = fontMetrics().averageCharWidth() * 60;
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const int indent = std::max(label->indent(), 0);
+        label->setMinimumWidth(width - indent);
+        label->setMinimumHeight(label->heightForWidth(width - indent));
+    }
 }
 
 } // namespace pld
