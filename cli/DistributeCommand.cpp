@@ -13,6 +13,7 @@
 #include "app/CAssistantApp.h"
 #include "app/CServerGroupList.h"
 #include "app/DuplicatePreference.h"
+#include "app/GroupServerWarnings.h"
 #include "app/ServerPathIdentity.h"
 #include "distribute/DistributionContext.h"
 #include "distribute/DistributionRun.h"
@@ -385,6 +386,12 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         return 1;
     app.m_ServerGroups.m_pSelectedGroup = group;
     const std::vector<std::string>& servers = group->m_astrServers;
+    // The warnings of the group page's Next; the source server alone leaves nobody to write to.
+    const GroupServerCheck check = WarnAboutGroupServers(platform, servers, app.m_nSourceMethod,
+                                                         app.m_strCurrentServer, app.m_strShortCurrentServer);
+    app.m_bSourceServerInGroup = check.sourceServerInGroup ? 1 : 0;
+    if (check.onlySourceServer)
+        return 1;
     // A server named in --licenses is kept as --to keeps it; group entries are compared in the same form.
     std::vector<std::string> picked;
     std::transform(servers.begin(), servers.end(), std::back_inserter(picked), PickedServerPath);

@@ -235,6 +235,45 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
     EXPECT_EQ(out.str(), std::string(kDistributeUsage) + kSourceOptionsUsage);
 }
 
+// The warnings of the wizard's group page: servers that will receive nothing are named before
+// the run, and the source server alone is no group to distribute to.
+TEST_F(DistributeCommandTest, ServersThatReceiveNothingAreNamedBeforeTheRun)
+{
+    site.AddServer("T", SiteServer{});
+    SiteServer full;
+    full.applications = 101;
+    site.AddServer("FULL", full);
+    const std::string inGroup = "pldadd-cli: warning: The Source Server, \"F:\\SRC\", is included in this server "
+                                "group. Application definitions and license files will not be distributed to this "
+                                "server.";
+    const std::string limit = "pldadd-cli: warning: The application definition limit for F:\\FULL has been "
+                              "reached. Definitions will not be distributed to this server. \n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says; // the messages before the run
+        bool written;     // F:\T received the definitions
+    } cases[] = {
+        {{"--server", "F:\\SRC", "--to", "F:\\SRC"}, 1,
+         inGroup + " In order to continue, you will need to add another server to this group.\n", false},
+        {{"--server", "F:\\SRC", "--to", "f:\\src\\", "--dry-run"}, 1,
+         "pldadd-cli: warning: The Source Server, \"F:\\SRC\\\", is included in this server group. Application "
+         "definitions and license files will not be distributed to this server. In order to continue, you will need "
+         "to add another server to this group.\n",
+         false},
+        {{"--server", "F:\\SRC", "--to", "F:\\FULL", "--to", "F:\\SRC", "--to", "F:\\T"}, 0, limit + inGroup + "\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        messages.str({});
+        EXPECT_EQ(Run(c.args), c.status) << err.str();
+        // Said before the run's progress begins.
+        EXPECT_TRUE(messages.str().starts_with(c.says)) << messages.str();
+        EXPECT_EQ(site.Exists("T/SYSTEM/PLDAPPS.INI"), c.written);
+    }
+}
+
 TEST_F(DistributeCommandTest, AStoredGroupReceivesWithItsOwnPreferenceAndLicencesPerServer)
 {
     SiteServer keeper;
