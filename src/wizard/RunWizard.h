@@ -8,8 +8,7 @@ class CAssistantApp;
 
 // Creates the wizard sheet and its seven pages afresh (welcome, source, server group, choose,
 // configure, duplicate, distribute), runs it modally over the parent from its first page and
-// tells whether it ended with Finish. A sheet without pages is not shown and counts as
-// cancelled.
+// tells whether it ended with Finish.
 bool RunWizard(CAssistantApp& app, QWidget* parent);
 
 } // namespace pld
