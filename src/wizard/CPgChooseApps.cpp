@@ -195,6 +195,10 @@ void CPgChooseApps::LoadDefinitions()
     if (kind >= CAppDefList::kPredefinedList && kind <= CAppDefList::kBrowse)
         FillList();
     UpdateControls();
+    // Disabling the page for the load took the keyboard's focus away; the list, the page's
+    // first control, takes it so that the keyboard reaches the page again.
+    if (m_lstApps->isEnabled())
+        m_lstApps->setFocus();
     m_state.m_bReload = 0;
 }
 

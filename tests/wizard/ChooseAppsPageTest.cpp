@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QtTestMain.h"
+#include "ShowActive.h"
 #include "Screenshot.h"
 #include "TestApp.h"
 #include "TypeText.h"
@@ -228,6 +229,17 @@ private slots:
         QCOMPARE(f.page->AppList()->item(1)->checkState(), Qt::Checked);
         QVERIFY(f.page->UnselectAllButton()->isEnabled());
         QCOMPARE(prompts.Messages().size(), size_t(1));
+    }
+
+    void AfterTheLoadTheKeyboardReachesTheList()
+    {
+        Fixture f(CAppDefList::kExistingServer, ServerWith(3), {"", ""});
+        f.Open();
+        QVERIFY(test::ShowActive(*f.sheet));
+        QCOMPARE(f.sheet->focusWidget(), f.page->AppList());
+        f.page->AppList()->setCurrentRow(0);
+        QTest::keyClick(f.sheet->focusWidget(), Qt::Key_Space);
+        QCOMPARE(f.page->AppList()->item(0)->checkState(), Qt::Checked);
     }
 
     void TheProductsOwnIsNeverListedAndTwinsSelectTheFirst()
