@@ -71,7 +71,10 @@ PromptAnswer QtPrompts::Show(std::string_view text, PromptIcon icon, PromptButto
         box.setTextFormat(Qt::PlainText);
         if (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel)
             box.setDefaultButton(QMessageBox::Yes);
+        // A question asked in the middle of long work is answered with the usual pointer.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
         answer = AnswerOf(box.exec());
+        QApplication::restoreOverrideCursor();
     });
     return answer;
 }

@@ -280,7 +280,8 @@ private slots:
         site.app.reset();
 
         int ticksDuringRun = 0;
-        bool waitCursorThroughout = true;
+        // The wait cursor throughout the run, the usual pointer over its question.
+        bool cursorAsExpected = true;
         std::vector<std::string> questions;
         int progressAtQuestion = -1;
         std::vector<int> progress;
@@ -297,7 +298,9 @@ private slots:
                 return;
             ++ticksDuringRun;
             const QCursor* cursor = QApplication::overrideCursor();
-            waitCursorThroughout = waitCursorThroughout && cursor && cursor->shape() == Qt::WaitCursor;
+            const bool asking = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+            cursorAsExpected = cursorAsExpected && cursor &&
+                               cursor->shape() == (asking ? Qt::ArrowCursor : Qt::WaitCursor);
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 questions.push_back(box->text().toStdString());
                 progressAtQuestion = window.ProgressBar()->value();
@@ -309,7 +312,7 @@ private slots:
         ticker.stop();
 
         QVERIFY(ticksDuringRun > 0);
-        QVERIFY(waitCursorThroughout);
+        QVERIFY(cursorAsExpected);
         QVERIFY(QApplication::overrideCursor() == nullptr);
         // The question came up in this thread while the run waited, a third of the way on.
         QCOMPARE(questions.size(), size_t(1));
