@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "ShowActive.h"
 #include "Screenshot.h"
@@ -64,11 +65,6 @@ void AnswerNameDialogs(std::shared_ptr<std::vector<QString>> names)
     });
 }
 
-class PlainPage : public PropertyPage {
-public:
-    explicit PlainPage(Prompts& prompts) : PropertyPage(prompts, "Next step") {}
-};
-
 const std::string kBusyLimit = "There is a limit of 100 user defined applications allowed for each Pellucidor server. ";
 
 // A site with a source server and a group of servers, the application object over it and
@@ -96,8 +92,8 @@ struct Fixture {
         sheet = std::make_unique<CWizSheet>(app.Get());
         page = new CPgChooseApps(app.Get(), sheet->State());
         sheet->AddPage(page);
-        sheet->AddPage(new PlainPage(app.Prompts()));
-        sheet->AddPage(new PlainPage(app.Prompts()));
+        sheet->AddPage(new test::PlainPage(app.Prompts()));
+        sheet->AddPage(new test::PlainPage(app.Prompts()));
         sheet->show();
     }
     ~Fixture()

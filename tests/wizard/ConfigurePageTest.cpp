@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
@@ -24,11 +25,6 @@
 
 namespace pld {
 namespace {
-
-class PlainPage : public PropertyPage {
-public:
-    explicit PlainPage(Prompts& prompts) : PropertyPage(prompts, "Step") {}
-};
 
 // Runs `answer` on the modal dialog of type T once it is open.
 template <class T>
@@ -66,10 +62,10 @@ struct Fixture {
 
     CPgConfigure& Open()
     {
-        sheet.AddPage(new PlainPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         page = new CPgConfigure(app.Get(), sheet.State());
         sheet.AddPage(page);
-        sheet.AddPage(new PlainPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         sheet.show();
         QApplication::setActiveWindow(&sheet);
         [&] { QVERIFY(QTest::qWaitForWindowActive(&sheet)); }();

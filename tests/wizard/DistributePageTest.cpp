@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
@@ -23,11 +24,6 @@
 
 namespace pld {
 namespace {
-
-class PlainPage : public PropertyPage {
-public:
-    explicit PlainPage(Prompts& prompts) : PropertyPage(prompts, "Step") {}
-};
 
 // The distribute page after a plain page, over a group and a collection the test fills.
 struct Fixture {
@@ -54,7 +50,7 @@ struct Fixture {
 
     CPgDistribute& Open()
     {
-        sheet.AddPage(new PlainPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         page = new CPgDistribute(app.Get(), sheet.State());
         sheet.AddPage(page);
         sheet.show();

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
@@ -13,20 +14,15 @@
 namespace pld {
 namespace {
 
-class PlainPage : public PropertyPage {
-public:
-    explicit PlainPage(Prompts& prompts) : PropertyPage(prompts, "Step") {}
-};
-
 // The duplicate page between two plain pages, opened on a stored global preference.
 struct Fixture {
     explicit Fixture(int stored)
     {
         app.Get().m_nGlobalDuplicatePreference = stored;
-        sheet.AddPage(new PlainPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         page = new CPgDuplicate(app.Get(), sheet.State());
         sheet.AddPage(page);
-        sheet.AddPage(new PlainPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         sheet.show();
         QApplication::setActiveWindow(&sheet);
         [&] { QVERIFY(QTest::qWaitForWindowActive(&sheet)); }();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
@@ -38,17 +39,12 @@
 namespace pld {
 namespace {
 
-class PlainPage : public PropertyPage {
-public:
-    explicit PlainPage(Prompts& prompts) : PropertyPage(prompts, "Step") {}
-};
-
 // A wizard of two plain pages that the user cancels as soon as it shows.
 bool CancelledWizard(CAssistantApp& app, QWidget* parent)
 {
     CWizSheet sheet(app, parent);
-    sheet.AddPage(new PlainPage(app.GetPlatform().prompts));
-    sheet.AddPage(new PlainPage(app.GetPlatform().prompts));
+    sheet.AddPage(new test::PlainPage(app.GetPlatform().prompts));
+    sheet.AddPage(new test::PlainPage(app.GetPlatform().prompts));
     QTimer::singleShot(0, &sheet, [&sheet] { QTest::keyClick(&sheet, Qt::Key_Escape); });
     return sheet.exec() == QDialog::Accepted;
 }

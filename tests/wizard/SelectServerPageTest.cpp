@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
@@ -27,11 +28,6 @@ namespace {
 
 using test::SiteBuilder;
 using test::SiteServer;
-
-class AfterPage : public PropertyPage {
-public:
-    explicit AfterPage(Prompts& prompts) : PropertyPage(prompts, "After") {}
-};
 
 // Servers F:\SRC, F:\T1, F:\T2, F:\T3 and F:\FULL (at the definition limit), drive F: being
 // the network share \\SERVER\SHARE.
@@ -62,7 +58,7 @@ struct Wizard {
             setUp(a);
         page = new CPgSelectServer(a, sheet.State(), site.Drives());
         sheet.AddPage(page);
-        sheet.AddPage(new AfterPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         sheet.show();
     }
 
@@ -484,7 +480,7 @@ private slots:
         CWizSheet sheet(shown);
         auto* page = new CPgSelectServer(shown, sheet.State(), site.Drives());
         sheet.AddPage(page);
-        sheet.AddPage(new AfterPage(prompts));
+        sheet.AddPage(new test::PlainPage(prompts));
         sheet.show();
         bool taken = false;
         QTimer::singleShot(0, [&taken] {

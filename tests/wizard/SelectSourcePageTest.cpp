@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
@@ -20,11 +21,6 @@ namespace {
 
 using test::SiteBuilder;
 using test::SiteServer;
-
-class AfterPage : public PropertyPage {
-public:
-    explicit AfterPage(Prompts& prompts) : PropertyPage(prompts, "After") {}
-};
 
 // A home installation F:\HOME with a group "Home group", a server F:\SRC with a group
 // "Source group", and the source page in a wizard over them.
@@ -54,7 +50,7 @@ struct Wizard {
         setUp(app.Get());
         page = new CPgSelectSource(app.Get(), sheet.State(), site.site.Drives());
         sheet.AddPage(page);
-        sheet.AddPage(new AfterPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         sheet.show();
     }
     explicit Wizard(test::TestApp& app, const Site& site) : Wizard(app, site, [](CAssistantApp&) {}) {}

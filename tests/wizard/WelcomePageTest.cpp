@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
@@ -10,11 +11,6 @@
 
 namespace pld {
 namespace {
-
-class AfterPage : public PropertyPage {
-public:
-    explicit AfterPage(Prompts& prompts) : PropertyPage(prompts, "After") {}
-};
 
 class WelcomePageTest : public QObject {
     Q_OBJECT
@@ -26,7 +22,7 @@ private slots:
         CWizSheet sheet(app.Get());
         auto* page = new CPgWelcome(app.Get(), sheet.State());
         sheet.AddPage(page);
-        sheet.AddPage(new AfterPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         sheet.show();
         QCOMPARE(page->Title(), QString("Welcome"));
         QStringList texts;
@@ -57,7 +53,7 @@ private slots:
         test::TestApp app;
         CWizSheet sheet(app.Get());
         sheet.AddPage(new CPgWelcome(app.Get(), sheet.State()));
-        sheet.AddPage(new AfterPage(app.Prompts()));
+        sheet.AddPage(new test::PlainPage(app.Prompts()));
         test::SaveScreenshot(sheet, "WelcomePage");
     }
 };

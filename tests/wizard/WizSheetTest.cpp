@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "PlainPage.h"
 #include "QtTestMain.h"
 #include "TestApp.h"
 #include "support/TempDir.h"
@@ -12,17 +13,12 @@
 namespace pld {
 namespace {
 
-class PlainPage : public PropertyPage {
-public:
-    explicit PlainPage(Prompts& prompts) : PropertyPage(prompts, "Step") {}
-};
-
 // A wizard of three plain pages over a server whose groups the test can see saved.
 struct Wizard {
     explicit Wizard(test::TestApp& app) : sheet(app.Get())
     {
         for (int i = 0; i < 3; ++i)
-            sheet.AddPage(new PlainPage(app.Prompts()));
+            sheet.AddPage(new test::PlainPage(app.Prompts()));
         sheet.show();
     }
     CWizSheet sheet;
