@@ -70,15 +70,15 @@ private:
     std::coroutine_handle<promise_type> m_handle;
 };
 
-// Conditions and actions in a script capture what is not a pointer or a number by reference
-// (the script's variables last until it goes on): the compiler this project is built with
-// destroys a lambda's copies twice when the lambda is made in a co_await expression.
-//
 // The user at the keyboard and the mouse. Each action is posted, so that one that opens a
 // modal window does not hold the script up: the script goes on as soon as the action has
 // begun and waits for what it expects to see. A wait that lasts longer than the user's
-// patience fails the running test, saying what the script waited for, gives the script up and closes
-// every modal window, so that the test comes back.
+// patience fails the running test, saying what the script waited for, gives the script up
+// and closes every modal window, so that the test comes back.
+//
+// Conditions written in a script capture what is not a pointer or a number by reference (the
+// script's variables last until it goes on): the compiler this project is built with destroys
+// a lambda's copies twice when the lambda is made in a co_await expression.
 class User {
 public:
     explicit User(std::chrono::milliseconds patience = std::chrono::seconds(30)) : m_patience(patience)
@@ -132,14 +132,16 @@ public:
     {
         QElapsedTimer started;
         started.start();
-        return Until("a pause", [started, duration] { return std::chrono::milliseconds(started.elapsed()) >= duration; });
+        return Until("a pause",
+                     [started, duration] { return std::chrono::milliseconds(started.elapsed()) >= duration; });
     }
 
-    // Does something, and goes on once it has begun.
+    // Does something, and goes on once it has begun. With the poll timer as its context the
+    // action is dropped if the user goes first.
     Wait Do(std::function<void()> action)
     {
         auto begun = std::make_shared<bool>(false);
-        QTimer::singleShot(0, qApp, [this, begun, action = std::move(action)] {
+        QTimer::singleShot(0, &m_poll, [this, begun, action = std::move(action)] {
             *begun = true;
             if (!m_bGivenUp)
                 action();
@@ -228,7 +230,7 @@ private:
                     return false;
                 *noted = true;
                 m_messages << box->text();
-                QTimer::singleShot(0, qApp, [this, respond, begun, target = QPointer(box)] {
+                QTimer::singleShot(0, &m_poll, [this, respond, begun, target = QPointer(box)] {
                     *begun = true;
                     if (target && !m_bGivenUp)
                         respond(target);
@@ -303,7 +305,7 @@ private:
 // A check in a user script; a failure ends the script.
 #define PLD_USER_VERIFY(user, condition)                                                                               \
     do {                                                                                                               \
-        if (!(user).Verify(static_cast<bool>(condition), #condition, __FILE__, __LINE__))                                                \
+        if (!(user).Verify(static_cast<bool>(condition), #condition, __FILE__, __LINE__))                            \
             co_return;                                                                                                 \
     } while (false)
 

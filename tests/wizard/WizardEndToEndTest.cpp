@@ -57,9 +57,6 @@ namespace {
 using test::User;
 using test::UserScript;
 
-// ---------------------------------------------------------------------------------------------
-// The site, and a copy of it for the command-line run.
-
 std::string LogLine(const std::string& file, const std::string& product)
 {
     return "19980304;09:15:00;JSMITH;WS042;1;C:\\APPS;" + file + ";19970301;102400;(no title);(no class);" + product +
@@ -119,7 +116,8 @@ void LayDownSite(test::SiteBuilder& site)
 
     test::SiteServer v29;
     v29.location = "South;S2";
-    v29.definitions = {{"Editor", "EDIT", {}, {}}, {"Bundle", "BUNDLE", {"EDIT", "QUILL"}, {}}, {"Quill", "QUILL", {}, {}}};
+    v29.definitions = {
+        {"Editor", "EDIT", {}, {}}, {"Bundle", "BUNDLE", {"EDIT", "QUILL"}, {}}, {"Quill", "QUILL", {}, {}}};
     v29.files = {{"EDIT.LIC", test::OneLicenseFile("JSMITH on WS042")}};
     site.AddServer("V29", v29);
 
@@ -140,9 +138,6 @@ void CopySite(const std::filesystem::path& from, const std::filesystem::path& to
             fs::last_write_time(to / fs::relative(entry.path(), from), entry.last_write_time());
     }
 }
-
-// ---------------------------------------------------------------------------------------------
-// Comparing the two sites.
 
 // Takes out what two runs of the same choices write differently only because they run at
 // different moments, each on the system's clock, and nothing else:
@@ -192,7 +187,8 @@ QString FirstDifference(const std::string& path, const std::string& desktop, con
         ++at;
     const size_t from = at > 40 ? at - 40 : 0;
     const auto excerpt = [from](const std::string& bytes) {
-        return QString::fromLatin1(QByteArray::fromStdString(bytes.substr(from, 120)).toPercentEncoding(" ;=:\\/[]()-.,"));
+        const QByteArray part = QByteArray::fromStdString(bytes.substr(from, 120));
+        return QString::fromLatin1(part.toPercentEncoding(" ;=:\\/[]()-.,"));
     };
     return QString("%1 differs at byte %2:\n  desktop: %3\n  cli:     %4")
         .arg(QString::fromStdString(path))
@@ -200,8 +196,49 @@ QString FirstDifference(const std::string& path, const std::string& desktop, con
         .arg(excerpt(desktop), excerpt(cli));
 }
 
-// ---------------------------------------------------------------------------------------------
-// The desktop program and the command-line tool, each over its own site.
+// The results of a session by server: each server's heading followed by its results, indented,
+// all in alphabetical order (the session tree sorts some of them, the command line none).
+QStringList SortedResults(const std::map<QString, QStringList>& servers)
+{
+    QStringList lines;
+    for (auto [heading, results] : servers) {
+        results.sort();
+        lines << heading;
+        for (const QString& result : results)
+            lines << "  " + result;
+    }
+    return lines;
+}
+
+QStringList ResultsOf(const QTreeWidget& tree)
+{
+    std::map<QString, QStringList> servers;
+    const QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        QStringList& results = servers[root->child(i)->text(0)];
+        for (int j = 0; j < root->child(i)->childCount(); ++j)
+            results << root->child(i)->child(j)->text(0);
+    }
+    return SortedResults(servers);
+}
+
+// pldadd-cli's results: a server's heading, then its results indented, errors after "error: ".
+QStringList ResultsOf(const std::string& printed)
+{
+    std::map<QString, QStringList> servers;
+    QStringList* results = nullptr;
+    for (QString line : QString::fromStdString(printed).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith("  ")) {
+            results = &servers[line];
+        } else if (results) {
+            line.remove(0, 2);
+            if (line.startsWith("error: "))
+                line.remove(0, 7);
+            *results << line;
+        }
+    }
+    return SortedResults(servers);
+}
 
 // Sets an environment variable for as long as it lives.
 class ScopedVariable {
@@ -248,6 +285,8 @@ public:
     QString HostPath(const char* relative) const { return QString::fromStdString((m_root / relative).string()); }
     CMainDlg& Window() const { return *m_pWindow; }
     const std::vector<std::filesystem::path>& Printed() const { return m_printed; }
+    // What the session tree showed when the window closed.
+    const QStringList& Results() const { return m_results; }
 
     // Runs the program with the user's script; true when the script came to its end.
     template <typename Script>
@@ -259,6 +298,7 @@ public:
             m_pWindow = &window;
             UserScript session = script(user, *this);
             window.exec();
+            m_results = ResultsOf(*window.SessionTree());
             // The script goes on to its end once the window has closed.
             finished = QTest::qWaitFor([&] { return session.Finished() || user.GaveUp(); }) && session.Finished();
             m_pWindow = nullptr;
@@ -278,6 +318,7 @@ private:
     bool m_bStarted = false;
     CMainDlg* m_pWindow = nullptr;
     std::vector<std::filesystem::path> m_printed;
+    QStringList m_results;
 };
 
 // The site laid down twice: the original for the desktop program, the copy for pldadd-cli.
@@ -294,13 +335,15 @@ struct Sites {
     }
 
     // The command-line tool's session of the same choices, one command after the other; the
-    // first command that fails is returned with what it said.
-    std::optional<std::string> RunCli(const std::vector<std::vector<std::string>>& commands) const
+    // first command that fails is returned with what it said. `printed` gets what the last one
+    // printed.
+    std::optional<std::string> RunCli(const std::vector<std::vector<std::string>>& commands, std::string& printed) const
     {
         for (const std::vector<std::string>& command : commands) {
             const test::CliRun run = test::RunCli(cli, output, command);
             if (run.status != 0)
                 return command.front() + " ended with " + std::to_string(run.status) + ":\n" + run.err + run.out;
+            printed = run.out;
         }
         return std::nullopt;
     }
@@ -321,9 +364,6 @@ std::vector<std::vector<std::string>> FinishSettings(const std::string& groupKee
     return {{"ini", "set", groupKeeper + "\\SYSTEM\\PLD.INI", "Database Manager", "LastSelectedGroup", group},
             {"ini", "set", "F:\\HOME\\SYSTEM\\PLD.INI", "Pellucidor", "AppDefDuplicateGlobal", preference}};
 }
-
-// ---------------------------------------------------------------------------------------------
-// Finding one's way on the screen.
 
 template <typename Page>
 Page* Shown(CWizSheet* sheet)
@@ -370,9 +410,6 @@ QPoint CellOf(QTreeWidget* tree, QTreeWidgetItem* item, int column)
             tree->visualItemRect(item).center().y()};
 }
 
-// ---------------------------------------------------------------------------------------------
-// Steps that several sessions share.
-
 // Clicks into a text box and types over what it holds.
 UserScript TypeOver(User& user, QLineEdit* edit, QString text)
 {
@@ -395,7 +432,9 @@ UserScript PickFromDropDown(User& user, QComboBox* combo, QString entry)
     // that opened it.
     co_await user.Pause(std::chrono::milliseconds(QApplication::doubleClickInterval() + 50));
     co_await user.Click(view->viewport(), view->visualRect(combo->model()->index(row, 0)).center());
-    co_await user.Until(entry, [combo, &entry] { return combo->currentText() == entry && !combo->view()->isVisible(); });
+    co_await user.Until(entry, [combo, &entry] {
+        return combo->currentText() == entry && !combo->view()->isVisible();
+    });
 }
 
 // Clicks the check box of an entry of a check list.
@@ -436,7 +475,8 @@ UserScript EnterCounts(User& user, CLicensesDlg* dialog, Counts counts, CountEdi
 {
     QTreeWidget* rows = dialog->LicenseList();
     for (const auto& entry : counts) {
-        const QList<QTreeWidgetItem*> found = rows->findItems(entry.first, Qt::MatchExactly, CLicensesDlg::kServerColumn);
+        const QList<QTreeWidgetItem*> found =
+            rows->findItems(entry.first, Qt::MatchExactly, CLicensesDlg::kServerColumn);
         PLD_USER_VERIFY(user, found.size() == 1);
         QTreeWidgetItem* row = found.front();
         if (how == CountEdit::DoubleClick) {
@@ -454,7 +494,8 @@ UserScript EnterCounts(User& user, CLicensesDlg* dialog, Counts counts, CountEdi
         co_await user.Type(entry.second);
         co_await user.Key(Qt::Key_Return);
         const QString count = entry.second;
-        co_await user.Until("the count " + count, [row, &count] { return row->text(CLicensesDlg::kCountColumn) == count; });
+        co_await user.Until("the count " + count,
+                            [row, &count] { return row->text(CLicensesDlg::kCountColumn) == count; });
     }
 }
 
@@ -466,7 +507,8 @@ UserScript AnswerName(User& user, QString caption, QString name)
     co_await user.Key(Qt::Key_A, Qt::ControlModifier);
     co_await user.Type(name);
     co_await user.Key(Qt::Key_Return);
-    co_await user.Until("the name dialog to close", [] { return !qobject_cast<CNameDlg*>(QApplication::activeModalWidget()); });
+    co_await user.Until("the name dialog to close",
+                        [] { return !qobject_cast<CNameDlg*>(QApplication::activeModalWidget()); });
 }
 
 // Types a host path into the file dialog in front and presses Enter.
@@ -478,7 +520,8 @@ UserScript AnswerFileDialog(User& user, QString title, QString path)
     PLD_USER_VERIFY(user, name != nullptr);
     co_await TypeOver(user, name, path);
     co_await user.Key(Qt::Key_Return);
-    co_await user.Until("the file dialog to close", [] { return !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+    co_await user.Until("the file dialog to close",
+                        [] { return !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
 }
 
 // The main window after the distribution: the session's results are shown; Print, then Exit.
@@ -498,9 +541,6 @@ UserScript PrintAndExit(User& user, Desktop& desktop, bool byKeyboard)
     else
         co_await user.Click(window.ExitButton());
 }
-
-// ---------------------------------------------------------------------------------------------
-// The four sessions.
 
 const Counts kTargetCounts = {{"F:\\V27", "2"}, {"F:\\V29", "5"}, {"F:\\SRC", "1"}};
 const Counts kOneServerCounts = {{"F:\\V28", "4"}};
@@ -564,7 +604,8 @@ UserScript DistributeAutoDiscoveredByKeyboard(User& user, Desktop& desktop)
     co_await user.Until("the source page", Showing<CPgSelectSource>(sheet));
     CPgSelectSource* source = Shown<CPgSelectSource>(sheet);
     co_await user.Key(Qt::Key_D, Qt::AltModifier);
-    co_await user.Until("auto-discovered definitions chosen", [source] { return source->MethodButton(2)->isChecked(); });
+    co_await user.Until("auto-discovered definitions chosen",
+                        [source] { return source->MethodButton(2)->isChecked(); });
     co_await user.Key(Qt::Key_S, Qt::AltModifier);
     co_await user.Until("the server box", HasFocus(source->ServerEdit()));
     co_await user.Key(Qt::Key_A, Qt::ControlModifier);
@@ -701,7 +742,8 @@ UserScript DistributeBrowsedProgram(User& user, Desktop& desktop)
         const int before = groups->ServerList()->count();
         co_await user.Click(groups->AddButton());
         co_await AnswerFileDialog(user, "Select Pellucidor Server", server);
-        co_await user.Until("the server added", [groups, before] { return groups->ServerList()->count() == before + 1; });
+        co_await user.Until("the server added",
+                            [groups, before] { return groups->ServerList()->count() == before + 1; });
     }
     co_await user.Click(sheet->NextButton());
 
@@ -742,8 +784,6 @@ UserScript DistributeBrowsedProgram(User& user, Desktop& desktop)
     co_await PrintAndExit(user, desktop, false);
 }
 
-// ---------------------------------------------------------------------------------------------
-
 using Commands = std::vector<std::vector<std::string>>;
 
 class WizardEndToEndTest : public QObject {
@@ -752,12 +792,13 @@ class WizardEndToEndTest : public QObject {
 private:
     // The user's session in the desktop program over the site, with the texts of the message
     // boxes answered on the way; the commands of the same choices over the copy; then the two
-    // sites compared.
+    // sites compared, and the session tree with the results that pldadd-cli printed.
     static void CompareWithCli(UserScript (*script)(User&, Desktop&), const QStringList& messages,
                                const Commands& commands)
     {
         Sites sites;
         QVERIFY2(!sites.problem, sites.problem ? sites.problem->c_str() : "");
+        QStringList results;
         {
             Desktop desktop(sites.desktop);
             QVERIFY(desktop.Started());
@@ -766,10 +807,14 @@ private:
             QCOMPARE(user.Messages(), messages);
             QCOMPARE(desktop.Printed(),
                      std::vector<std::filesystem::path>{sites.desktop.Root() / "HOME" / "SYSTEM" / "SESSION.TXT"});
+            results = desktop.Results();
         }
-        const std::optional<std::string> failed = sites.RunCli(commands);
+        std::string printed;
+        const std::optional<std::string> failed = sites.RunCli(commands, printed);
         QVERIFY2(!failed, failed ? failed->c_str() : "");
         CompareSites(sites);
+        QVERIFY(!results.isEmpty());
+        QCOMPARE(results, ResultsOf(printed));
     }
 
     // Both sites alike, but for the time of the run; no lock or temporary file left behind.
