@@ -23,6 +23,7 @@
 #include "model/DefinitionsLayout.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
+#include "sources/ApplicationChoice.h"
 
 namespace pld {
 
@@ -36,8 +37,9 @@ const char* const kDistributeUsage =
     "  --to DIR          a server; the servers named form the group of this run\n"
     "  --group NAME      the server group of that name kept in SYSTEM\\PLD.INI of the current\n"
     "                    server: the source server, or the home installation for --file\n"
-    "  --select NAME     a definition to distribute, in any letter case; all of them when none\n"
-    "                    is named\n"
+    "  --select NAME     a definition to distribute, in any letter case; when none is named,\n"
+    "                    all that the wizard's list offers: of two of one name the first, and\n"
+    "                    never the metering product's own (code PLD)\n"
     "  --licenses N      licences of each definition on each server, 0 to 5000 (default 0)\n"
     "  --licenses SERVER=N  licences on that server, named as the group or --to names it\n"
     "  --duplicate WORD  what to do with a definition that a server already has as a local\n"
@@ -410,6 +412,14 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         }
     }
 
+    if (options->names.empty()) {
+        // All of them: the entries that Select All checks on the choose page, each of which
+        // marks the first definition of its name.
+        std::vector<std::string> listed;
+        for (const ListedDefinition& entry : ListedDefinitions(definitions))
+            listed.push_back(entry.name);
+        SelectCheckedDefinitions(definitions, listed, servers);
+    }
     for (const std::string& name : options->names) {
         CAppDef* record = definitions.FindByName(name);
         if (!record) {
@@ -417,17 +427,25 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
                 << "\"\n";
             return 2;
         }
+        if (IsOwnProductDefinition(*record)) {
+            err << kPrefix << "\"" << TerminalText(record->m_strName)
+                << "\" is the metering product's own definition, which is never distributed\n";
+            return 2;
+        }
         record->m_bSelected = 1;
     }
+    int selected = 0;
     for (int slot = 1; slot <= definitions.GetCount(); ++slot) {
         CAppDef& record = *definitions.GetAt(slot);
-        // All of them means all that the choose page shows.
-        if (options->names.empty() && record.m_bVisible)
-            record.m_bSelected = 1;
         if (!record.m_bSelected)
             continue;
+        ++selected;
         record.m_astrLicenseServers = servers;
         record.m_anLicenseCounts = counts;
+    }
+    if (selected == 0) {
+        err << kPrefix << TerminalText(options->source.path) << " holds no definitions to distribute\n";
+        return 1;
     }
     if (options->duplicate)
         app.m_nGlobalDuplicatePreference = *options->duplicate;

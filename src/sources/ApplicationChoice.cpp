@@ -51,12 +51,17 @@ std::string CheckedOverLimitMessage(int largestApplications, int checked)
                   checked - SelectionLimit(largestApplications));
 }
 
+bool IsOwnProductDefinition(const CAppDef& record)
+{
+    return EqualsIgnoreCase(record.m_strCode, kOwnProductCode);
+}
+
 std::vector<ListedDefinition> ListedDefinitions(const CAppDefList& list)
 {
     std::vector<ListedDefinition> listed;
     for (int slot = 1; slot <= list.GetCount(); ++slot) {
         const CAppDef& record = *list.GetAt(slot);
-        if (EqualsIgnoreCase(record.m_strCode, kOwnProductCode) || !record.m_bVisible)
+        if (IsOwnProductDefinition(record) || !record.m_bVisible)
             continue;
         listed.push_back({record.m_strName, record.m_bSelected == 1});
     }

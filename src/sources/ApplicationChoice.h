@@ -6,6 +6,7 @@
 
 namespace pld {
 
+class CAppDef;
 class CAppDefList;
 class CAutoDiscCache;
 class Profile;
@@ -35,9 +36,12 @@ struct ListedDefinition {
     bool checked = false;
 };
 
+// The metering product's own definition (code "PLD" in any case), which is never offered.
+bool IsOwnProductDefinition(const CAppDef& record);
+
 // The entries of the check list, in list order (names without regard to letter case, records
-// of equal name in slot order): every visible record but the metering product's own (code
-// "PLD" in any case), checked when the record is selected.
+// of equal name in slot order): every visible record but the metering product's own, checked
+// when the record is selected.
 std::vector<ListedDefinition> ListedDefinitions(const CAppDefList& list);
 
 // Clears every record's selection and licence entries.

@@ -176,6 +176,31 @@ TEST_F(DistributeCommandTest, EveryDefinitionGoesWhenNoneIsNamedAndTheSourceKeep
     EXPECT_EQ(source, sourceBefore);
 }
 
+// Named none, the definitions go that the wizard's Select All checks: of two of one name the
+// first, never the metering product's own, which cannot be named either.
+TEST_F(DistributeCommandTest, NoneNamedMeansWhatTheWizardsListOffers)
+{
+    SiteServer source;
+    source.definitions = {{"Editor", "EDIT", {}, {}}, {"Pellucidor Agent", "Pld", {}, {}}, {"Editor", "EDIT2", {}, {}}};
+    site.AddServer("OWN", source);
+    source.definitions = {{"Pellucidor Agent", "PLD", {}, {}}};
+    site.AddServer("ONLY", source);
+    site.AddServer("T", SiteServer{});
+
+    EXPECT_EQ(Run({"--server", "F:\\OWN", "--to", "F:\\T"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "<no location name defined> (F:\\T)\n  Editor - 0 licenses\n");
+    EXPECT_EQ(Line("F:\\T", 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(Line("F:\\T", 3), "");
+
+    const std::string before = site.Read("T/SYSTEM/PLD.INI");
+    EXPECT_EQ(Run({"--server", "F:\\OWN", "--to", "F:\\T", "--select", "pellucidor agent"}), 2);
+    EXPECT_EQ(err.str(), "pldadd-cli distribute: \"Pellucidor Agent\" is the metering product's own definition, "
+                         "which is never distributed\n");
+    EXPECT_EQ(Run({"--server", "F:\\ONLY", "--to", "F:\\T"}), 1);
+    EXPECT_EQ(err.str(), "pldadd-cli distribute: F:\\ONLY holds no definitions to distribute\n");
+    EXPECT_EQ(site.Read("T/SYSTEM/PLD.INI"), before);
+}
+
 TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
 {
     SiteServer old;

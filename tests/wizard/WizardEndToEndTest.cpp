@@ -64,9 +64,9 @@ std::string LogLine(const std::string& file, const std::string& product)
 }
 
 // What every source needs, laid down once for all of them:
-// - SRC, the source server: its own definitions (a suite among them), a predefined applications
-//   table and an auto-discovery log; it keeps the group Targets of the three servers below and
-//   itself.
+// - SRC, the source server: its own definitions (a suite among them, the metering product's own
+//   one, which is never offered, and two of the same name), a predefined applications table and
+//   an auto-discovery log; it keeps the group Targets of the three servers below and itself.
 // - V27, V28 and V29, one server of each layout of the definitions, holding definitions of the
 //   names that are distributed (local ones to show the duplicate preference, global ones that
 //   are replaced whatever it is), codes that clash, a suite that points at a replaced code and
@@ -92,7 +92,9 @@ void LayDownSite(test::SiteBuilder& site)
     source.definitions = {{"Editor", "EDIT", {}, {}},
                           {"Calc", "CALC", {}, {}},
                           {"Office", "OFFICE", {"EDIT", "CALC"}, {}},
-                          {"Ledger", "LEDGER", {}, {}}};
+                          {"Ledger", "LEDGER", {}, {}},
+                          {"Pellucidor Agent", "pld", {}, {}},
+                          {"Ledger", "LEDGR2", {}, {}}};
     source.files = {{"SYSTEM/PRODLIST.DBF", prodlist.Bytes()},
                     {"LOGS/19980304.DEF", LogLine("CALC.EXE", "Acme Calc") + LogLine("DRAW.EXE", "Acme Draw") +
                                               LogLine("NOTE.EXE", "Acme Note")}};
@@ -651,8 +653,8 @@ UserScript DistributeAutoDiscoveredByKeyboard(User& user, Desktop& desktop)
     co_await PrintAndExit(user, desktop, true);
 }
 
-// A suite of an existing server with its programs, and one more program: the mouse and the
-// keyboard. The source server, which is in the group, is left out; licences on one server;
+// A suite of an existing server with its programs, one more program, then all: the mouse and
+// the keyboard. The source server, which is in the group, is left out; licences on one server;
 // the servers' own definitions of the same names backed up and replaced.
 UserScript DistributeFromExistingServer(User& user, Desktop& desktop)
 {
@@ -676,7 +678,7 @@ UserScript DistributeFromExistingServer(User& user, Desktop& desktop)
 
     co_await user.Until("the choose page", Showing<CPgChooseApps>(sheet));
     QListWidget* list = Shown<CPgChooseApps>(sheet)->AppList();
-    co_await user.Until("the server's definitions", [list] { return list->count() == 4 && list->isEnabled(); });
+    co_await user.Until("the server's definitions", [list] { return list->count() == 5 && list->isEnabled(); });
     co_await CheckWithMouse(user, list, "Office");
     const QList<QListWidgetItem*> members = {list->findItems("Editor", Qt::MatchExactly).value(0),
                                              list->findItems("Calc", Qt::MatchExactly).value(0)};
@@ -689,6 +691,10 @@ UserScript DistributeFromExistingServer(User& user, Desktop& desktop)
     co_await user.Until("Ledger chosen", [list, ledger] { return list->currentItem() == ledger && list->hasFocus(); });
     co_await user.Key(Qt::Key_Space);
     co_await user.Until("Ledger checked", [ledger] { return ledger->checkState() == Qt::Checked; });
+    // Then the rest, the second Ledger, which Next passes over for the first one of the name.
+    QPushButton* selectAll = Shown<CPgChooseApps>(sheet)->SelectAllButton();
+    co_await user.Click(selectAll);
+    co_await user.Until("all checked", [selectAll] { return !selectAll->isEnabled(); });
     co_await user.Click(sheet->NextButton());
 
     co_await user.Until("the configure page", Showing<CPgConfigure>(sheet));
@@ -822,21 +828,21 @@ private:
     {
         const std::map<std::string, std::string> desktop = SiteFiles(sites.desktop.Root());
         const std::map<std::string, std::string> cli = SiteFiles(sites.cli.Root());
-        QStringList desktopPaths;
-        QStringList cliPaths;
-        for (const auto& file : desktop)
-            desktopPaths << QString::fromStdString(file.first);
-        for (const auto& file : cli)
-            cliPaths << QString::fromStdString(file.first);
-        QCOMPARE(desktopPaths, cliPaths);
         QStringList differences;
         for (const auto& [path, bytes] : desktop) {
-            if (bytes != cli.at(path))
+            const QString name = QString::fromStdString(path);
+            if (!cli.contains(path))
+                differences << name + " is missing from pldadd-cli's site";
+            else if (bytes != cli.at(path))
                 differences << FirstDifference(path, bytes, cli.at(path));
+            if (name.endsWith(".LCK") || name.endsWith(".tmp") || name.endsWith(".stale"))
+                differences << name + " was left behind";
+        }
+        for (const auto& file : cli) {
+            if (!desktop.contains(file.first))
+                differences << QString::fromStdString(file.first) + " is missing from the desktop program's site";
         }
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join("\n")));
-        for (const QString& path : desktopPaths)
-            QVERIFY2(!path.endsWith(".LCK") && !path.endsWith(".tmp") && !path.endsWith(".stale"), qPrintable(path));
     }
 
     static Commands Then(Commands commands, std::vector<std::string> last)
@@ -868,15 +874,11 @@ private slots:
 
     void AnExistingServer()
     {
-        // The suite's programs are named too: the check list brings them along, the command
-        // line does not.
         CompareWithCli(DistributeFromExistingServer,
                        {"The Source Server, \"F:\\SRC\", is included in this server group. Application definitions "
                         "and license files will not be distributed to this server."},
                        Then(FinishSettings("F:\\SRC", "Targets", "Backup-overwrite"),
-                            {"distribute", "--server", "F:\\SRC", "--group", "Targets", "--select", "Office",
-                             "--select", "Editor", "--select", "Calc", "--select", "Ledger", "--licenses",
-                             "F:\\V28=4"}));
+                            {"distribute", "--server", "F:\\SRC", "--group", "Targets", "--licenses", "F:\\V28=4"}));
     }
 
     void AProgramFileBrowsedFor()
