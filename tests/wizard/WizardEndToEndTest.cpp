@@ -291,8 +291,7 @@ public:
     const QStringList& Results() const { return m_results; }
 
     // Runs the program with the user's script; true when the script came to its end.
-    template <typename Script>
-    bool Run(User& user, Script script)
+    bool Run(User& user, UserScript (*script)(User&, Desktop&))
     {
         bool finished = false;
         {
@@ -323,6 +322,9 @@ private:
     QStringList m_results;
 };
 
+// pldadd-cli's commands, each its arguments.
+using Commands = std::vector<std::vector<std::string>>;
+
 // The site laid down twice: the original for the desktop program, the copy for pldadd-cli.
 struct Sites {
     Sites()
@@ -339,7 +341,7 @@ struct Sites {
     // The command-line tool's session of the same choices, one command after the other; the
     // first command that fails is returned with what it said. `printed` gets what the last one
     // printed.
-    std::optional<std::string> RunCli(const std::vector<std::vector<std::string>>& commands, std::string& printed) const
+    std::optional<std::string> RunCli(const Commands& commands, std::string& printed) const
     {
         for (const std::vector<std::string>& command : commands) {
             const test::CliRun run = test::RunCli(cli, output, command);
@@ -360,8 +362,7 @@ struct Sites {
 // The settings that the wizard's Finish saves and that pldadd-cli distribute leaves alone, set
 // as an administrator's script sets them: the group chosen last, kept by the server that keeps
 // the groups, and the duplicate preference of the home installation.
-std::vector<std::vector<std::string>> FinishSettings(const std::string& groupKeeper, const std::string& group,
-                                                     const std::string& preference)
+Commands FinishSettings(const std::string& groupKeeper, const std::string& group, const std::string& preference)
 {
     return {{"ini", "set", groupKeeper + "\\SYSTEM\\PLD.INI", "Database Manager", "LastSelectedGroup", group},
             {"ini", "set", "F:\\HOME\\SYSTEM\\PLD.INI", "Pellucidor", "AppDefDuplicateGlobal", preference}};
@@ -789,8 +790,6 @@ UserScript DistributeBrowsedProgram(User& user, Desktop& desktop)
     co_await user.Answer(QMessageBox::Yes);
     co_await PrintAndExit(user, desktop, false);
 }
-
-using Commands = std::vector<std::vector<std::string>>;
 
 class WizardEndToEndTest : public QObject {
     Q_OBJECT
