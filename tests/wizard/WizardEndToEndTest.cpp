@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "QtTestMain.h"
+#include "DesktopSession.h"
 #include "UserScript.h"
+#include "UserSteps.h"
 #include "app/CAssistantApp.h"
 #include "app/DuplicatePreference.h"
 #include "app/ProcessContext.h"
@@ -54,8 +56,7 @@
 namespace pld {
 namespace {
 
-using test::User;
-using test::UserScript;
+using namespace test;
 
 std::string LogLine(const std::string& file, const std::string& product)
 {
@@ -198,31 +199,6 @@ QString FirstDifference(const std::string& path, const std::string& desktop, con
         .arg(excerpt(desktop), excerpt(cli));
 }
 
-// The results of a session by server: each server's heading followed by its results, indented,
-// all in alphabetical order (the session tree sorts some of them, the command line none).
-QStringList SortedResults(const std::map<QString, QStringList>& servers)
-{
-    QStringList lines;
-    for (auto [heading, results] : servers) {
-        results.sort();
-        lines << heading;
-        for (const QString& result : results)
-            lines << "  " + result;
-    }
-    return lines;
-}
-
-QStringList ResultsOf(const QTreeWidget& tree)
-{
-    std::map<QString, QStringList> servers;
-    const QTreeWidgetItem* root = tree.topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i) {
-        QStringList& results = servers[root->child(i)->text(0)];
-        for (int j = 0; j < root->child(i)->childCount(); ++j)
-            results << root->child(i)->child(j)->text(0);
-    }
-    return SortedResults(servers);
-}
 
 // pldadd-cli's results: a server's heading, then its results indented, errors after "error: ".
 QStringList ResultsOf(const std::string& printed)
@@ -242,85 +218,6 @@ QStringList ResultsOf(const std::string& printed)
     return SortedResults(servers);
 }
 
-// Sets an environment variable for as long as it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-// The desktop program as pldadd runs it: the drives and the home installation from the
-// environment, the host's platform with message boxes, start-up, then the main window,
-// modally, until the user closes it. Printing only notes the report.
-class Desktop {
-public:
-    explicit Desktop(const test::SiteBuilder& site)
-        : m_root(site.Root()),
-          m_drives(DriveTable::kEnvironmentVariable, "F:=" + site.Root().string()),
-          m_home("PLDHPATH", "F:"),
-          m_host(m_prompts),
-          m_app(m_host.Get())
-    {
-        const char* const program[] = {"pldadd"};
-        m_bStarted = m_app.Startup(ProcessContext::FromHost(1, program));
-    }
-
-    bool Started() const { return m_bStarted; }
-    // A file of the site as the host names it, as a file dialog shows it.
-    QString HostPath(const char* relative) const { return QString::fromStdString((m_root / relative).string()); }
-    CMainDlg& Window() const { return *m_pWindow; }
-    const std::vector<std::filesystem::path>& Printed() const { return m_printed; }
-    // What the session tree showed when the window closed.
-    const QStringList& Results() const { return m_results; }
-
-    // Runs the program with the user's script; true when the script came to its end.
-    bool Run(User& user, UserScript (*script)(User&, Desktop&))
-    {
-        bool finished = false;
-        {
-            CMainDlg window(m_app, {}, [this](const std::filesystem::path& file) { m_printed.push_back(file); });
-            m_pWindow = &window;
-            UserScript session = script(user, *this);
-            window.exec();
-            m_results = ResultsOf(*window.SessionTree());
-            // The script goes on to its end once the window has closed.
-            finished = QTest::qWaitFor([&] { return session.Finished() || user.GaveUp(); }) && session.Finished();
-            m_pWindow = nullptr;
-        }
-        // As the program ends: the definitions go, and their auto-discovery cache is written.
-        m_app.m_pAppDefs.reset();
-        return finished;
-    }
-
-private:
-    std::filesystem::path m_root;
-    ScopedVariable m_drives;
-    ScopedVariable m_home;
-    QtPrompts m_prompts;
-    HostPlatform m_host;
-    CAssistantApp m_app;
-    bool m_bStarted = false;
-    CMainDlg* m_pWindow = nullptr;
-    std::vector<std::filesystem::path> m_printed;
-    QStringList m_results;
-};
 
 // pldadd-cli's commands, each its arguments.
 using Commands = std::vector<std::vector<std::string>>;
@@ -368,182 +265,6 @@ Commands FinishSettings(const std::string& groupKeeper, const std::string& group
             {"ini", "set", "F:\\HOME\\SYSTEM\\PLD.INI", "Pellucidor", "AppDefDuplicateGlobal", preference}};
 }
 
-template <typename Page>
-Page* Shown(CWizSheet* sheet)
-{
-    return qobject_cast<Page*>(sheet->ActivePage());
-}
-
-// The wizard shows the page, in front.
-template <typename Page>
-std::function<bool()> Showing(CWizSheet* sheet)
-{
-    return [sheet] { return Shown<Page>(sheet) != nullptr && QApplication::activeWindow() == sheet; };
-}
-
-std::function<bool()> HasFocus(QWidget* widget)
-{
-    return [widget] { return QApplication::focusWidget() == widget; };
-}
-
-// The round button of a radio button.
-QPoint IndicatorOf(QRadioButton* button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    return button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button).center();
-}
-
-// The check box of an entry of a check list, in its viewport.
-QPoint CheckBoxOf(QListWidget* list, QListWidgetItem* item)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.rect = list->visualItemRect(item);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = item->text();
-    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
-}
-
-// The middle of one cell of a row, in the viewport.
-QPoint CellOf(QTreeWidget* tree, QTreeWidgetItem* item, int column)
-{
-    const QHeaderView* header = tree->header();
-    return {header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-            tree->visualItemRect(item).center().y()};
-}
-
-// Clicks into a text box and types over what it holds.
-UserScript TypeOver(User& user, QLineEdit* edit, QString text)
-{
-    co_await user.Click(edit);
-    co_await user.Until("the box to have the focus", HasFocus(edit));
-    co_await user.Key(Qt::Key_A, Qt::ControlModifier);
-    co_await user.Type(text);
-    co_await user.Until(text, [edit, &text] { return edit->text() == text; });
-}
-
-// Opens a drop-down list with the mouse and clicks one of its entries.
-UserScript PickFromDropDown(User& user, QComboBox* combo, QString entry)
-{
-    const int row = combo->findText(entry);
-    PLD_USER_VERIFY(user, row >= 0);
-    co_await user.Click(combo);
-    QAbstractItemView* view = combo->view();
-    co_await user.Until("the drop-down list", [view] { return view->isVisible(); });
-    // A click on the list sooner than a double click would be counts as the end of the one
-    // that opened it.
-    co_await user.Pause(std::chrono::milliseconds(QApplication::doubleClickInterval() + 50));
-    co_await user.Click(view->viewport(), view->visualRect(combo->model()->index(row, 0)).center());
-    co_await user.Until(entry, [combo, &entry] {
-        return combo->currentText() == entry && !combo->view()->isVisible();
-    });
-}
-
-// Clicks the check box of an entry of a check list.
-UserScript CheckWithMouse(User& user, QListWidget* list, QString name)
-{
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    PLD_USER_VERIFY(user, found.size() == 1);
-    QListWidgetItem* item = found.front();
-    co_await user.Click(list->viewport(), CheckBoxOf(list, item));
-    co_await user.Until(name + " checked", [item] { return item->checkState() == Qt::Checked; });
-}
-
-// Moves down a check list that has the keyboard's focus to an entry and checks it with Space.
-UserScript CheckWithKeyboard(User& user, QListWidget* list, QString name)
-{
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    PLD_USER_VERIFY(user, found.size() == 1 && list->hasFocus());
-    QListWidgetItem* item = found.front();
-    while (list->currentItem() != item) {
-        PLD_USER_VERIFY(user, list->currentRow() < list->row(item));
-        const int from = list->currentRow();
-        co_await user.Key(Qt::Key_Down);
-        co_await user.Until("the next entry", [list, from] { return list->currentRow() != from; });
-    }
-    co_await user.Key(Qt::Key_Space);
-    co_await user.Until(name + " checked", [item] { return item->checkState() == Qt::Checked; });
-}
-
-// Licence counts by server, as the Licenses dialog lists the servers.
-using Counts = std::vector<std::pair<QString, QString>>;
-
-enum class CountEdit { DoubleClick, EditButton };
-
-// Sets the licence counts of the definition that the Licenses dialog shows, server by server:
-// a double click on the count, or a click on the row and on Edit; then the number typed over
-// the old one and Enter.
-UserScript EnterCounts(User& user, CLicensesDlg* dialog, Counts counts, CountEdit how)
-{
-    QTreeWidget* rows = dialog->LicenseList();
-    for (const auto& entry : counts) {
-        const QList<QTreeWidgetItem*> found =
-            rows->findItems(entry.first, Qt::MatchExactly, CLicensesDlg::kServerColumn);
-        PLD_USER_VERIFY(user, found.size() == 1);
-        QTreeWidgetItem* row = found.front();
-        if (how == CountEdit::DoubleClick) {
-            co_await user.DoubleClick(rows->viewport(), CellOf(rows, row, CLicensesDlg::kCountColumn));
-        } else {
-            co_await user.Click(rows->viewport(), CellOf(rows, row, CLicensesDlg::kServerColumn));
-            co_await user.Until("the row chosen", [rows, row] { return rows->currentItem() == row; });
-            co_await user.Click(dialog->EditButton());
-        }
-        co_await user.Until("the count's editor", [rows] {
-            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            return editor && rows->isAncestorOf(editor);
-        });
-        co_await user.Key(Qt::Key_A, Qt::ControlModifier);
-        co_await user.Type(entry.second);
-        co_await user.Key(Qt::Key_Return);
-        const QString count = entry.second;
-        co_await user.Until("the count " + count,
-                            [row, &count] { return row->text(CLicensesDlg::kCountColumn) == count; });
-    }
-}
-
-// Types a name into the name dialog in front and presses Enter.
-UserScript AnswerName(User& user, QString caption, QString name)
-{
-    CNameDlg* dialog = co_await user.Modal<CNameDlg>("the name dialog " + caption);
-    PLD_USER_VERIFY(user, dialog->windowTitle() == caption);
-    co_await user.Key(Qt::Key_A, Qt::ControlModifier);
-    co_await user.Type(name);
-    co_await user.Key(Qt::Key_Return);
-    co_await user.Until("the name dialog to close",
-                        [] { return !qobject_cast<CNameDlg*>(QApplication::activeModalWidget()); });
-}
-
-// Types a host path into the file dialog in front and presses Enter.
-UserScript AnswerFileDialog(User& user, QString title, QString path)
-{
-    QFileDialog* dialog = co_await user.Modal<QFileDialog>("the file dialog " + title);
-    PLD_USER_VERIFY(user, dialog->windowTitle() == title);
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    PLD_USER_VERIFY(user, name != nullptr);
-    co_await TypeOver(user, name, path);
-    co_await user.Key(Qt::Key_Return);
-    co_await user.Until("the file dialog to close",
-                        [] { return !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
-}
-
-// The main window after the distribution: the session's results are shown; Print, then Exit.
-UserScript PrintAndExit(User& user, Desktop& desktop, bool byKeyboard)
-{
-    CMainDlg& window = desktop.Window();
-    co_await user.Until("the session's results", [&window] {
-        return window.RunStep() == 0 && window.PrintButton()->isEnabled() && window.isActiveWindow();
-    });
-    if (byKeyboard)
-        co_await user.Key(Qt::Key_P, Qt::AltModifier);
-    else
-        co_await user.Click(window.PrintButton());
-    co_await user.Until("the report", [&desktop] { return desktop.Printed().size() == 1; });
-    if (byKeyboard)
-        co_await user.Key(Qt::Key_X, Qt::AltModifier);
-    else
-        co_await user.Click(window.ExitButton());
-}
 
 const Counts kTargetCounts = {{"F:\\V27", "2"}, {"F:\\V29", "5"}, {"F:\\SRC", "1"}};
 const Counts kOneServerCounts = {{"F:\\V28", "4"}};
@@ -805,7 +526,7 @@ private:
         QVERIFY2(!sites.problem, sites.problem ? sites.problem->c_str() : "");
         QStringList results;
         {
-            Desktop desktop(sites.desktop);
+            Desktop desktop(sites.desktop.Root());
             QVERIFY(desktop.Started());
             User user;
             QVERIFY(desktop.Run(user, script));
