@@ -48,6 +48,7 @@ public:
     // /srv/pld and f:\pld compare equal when they name one folder; nothing when the text
     // reaches no folder (out of reach, missing, a file).
     std::optional<FolderIdentity> IdentifyFolder(std::string_view text) const;
+    const DriveTable& Drives() const { return m_drives; }
 
 private:
     struct NetworkRoot {

@@ -12,9 +12,8 @@ namespace {
 
 constexpr int kOldStyleSystemVersion = 3;
 
-// The folder chooser, titled as the caller asks. A folder that a drive of the table holds is
-// given in drive form ("F:\PLD"), as the program keeps and compares its server paths; any
-// other in the host's form. Never a trailing separator, except for "/" itself.
+// The folder chooser, titled as the caller asks: the folder as PickedPath gives it. Never a
+// trailing separator, except for "/" itself.
 std::string ChooseFolder(QWidget* owner, std::string_view title, const DriveTable& drives)
 {
     const QString current = QDir::currentPath();
@@ -25,15 +24,20 @@ std::string ChooseFolder(QWidget* owner, std::string_view title, const DriveTabl
     QDir::setCurrent(current);
     if (!picked)
         return {};
-    const QString path = QDir::cleanPath(chooser.selectedFiles().front());
+    return PickedPath(drives, chooser.selectedFiles().front());
+}
+
+} // namespace
+
+std::string PickedPath(const DriveTable& drives, const QString& hostPath)
+{
+    const QString path = QDir::cleanPath(hostPath);
     if (const std::optional<DrivePlace> place = FindDrivePlace(drives, path.toStdString())) {
         if (std::string form = DriveForm(*place); !form.empty())
             return form;
     }
     return FromQString(path).value_or(std::string());
 }
-
-} // namespace
 
 std::string PickDirectory(QWidget* owner, std::string_view title, int osMajorVersion, const DriveTable& drives)
 {

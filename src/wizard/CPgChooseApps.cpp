@@ -19,6 +19,8 @@
 #include "platform/Text.h"
 #include "sources/ApplicationChoice.h"
 #include "sources/BrowseForProgram.h"
+#include "platform/PathResolver.h"
+#include "ui/DirectoryPicker.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtText.h"
 #include "wizard/CBrowseDlg.h"
@@ -394,15 +396,16 @@ void CPgChooseApps::BrowseForProgram()
     if (!m_app.m_pAppDefs)
         return;
     CAppDefList& list = *m_app.m_pAppDefs;
-    std::string path;
+    QString selected;
     {
         CBrowseDlg dialog(this);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
-        // A host path, as the file system names it.
-        path = dialog.selectedFiles().constFirst().toStdString();
+        selected = dialog.selectedFiles().constFirst();
     }
     Platform& platform = m_app.GetPlatform();
+    // The program's folder goes into the definition, where the servers' clients must find it.
+    const std::string path = PickedPath(platform.paths.Drives(), selected);
     std::unique_ptr<CAppDef> record = BuildProgramRecord(platform, list, path);
 
     const std::vector<std::string> listed = ListedNames();

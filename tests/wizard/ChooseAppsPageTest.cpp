@@ -468,6 +468,8 @@ private slots:
         const CAppDef& added = *f.app.Get().m_pAppDefs->GetAt(1);
         QCOMPARE(added.m_strFileName, std::string("EDITOR.EXE"));
         QCOMPARE(added.m_strCode, std::string("EDITOR"));
+        // The folder as the servers' clients reach it, not as this computer does.
+        QCOMPARE(added.m_strPath, std::string("F:\\APPS"));
         QCOMPARE(added.m_bSelected, 1);
         QCOMPARE(added.m_strVerLangCode, std::string("0000"));
 
