@@ -44,7 +44,8 @@ public:
     // bytes of the logs to read are read.
     void ProcessLogs();
     // Adds the discovered lines of one log file (a path in the program's text form) that the
-    // cache does not hold yet. A log that cannot be read is passed over.
+    // cache does not hold yet, telling the progress of each line where `bytes` places the
+    // file among others. A log that cannot be read is passed over.
     void ProcessLogFile(std::string_view path, const LogBytes& bytes = {});
     // Whether an entry holds this discovered line. Entries are searched in order and the
     // search gives up at the first entry with an empty flag.
