@@ -15,6 +15,7 @@
 #include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
+#include "ShowActive.h"
 #include "TestApp.h"
 #include "app/CServerGroupList.h"
 #include "support/SiteBuilder.h"
@@ -455,7 +456,8 @@ private slots:
             ThreeGroups(a);
             a.m_strLastSelectedGroup = "Sales";
         });
-        QVERIFY(QTest::qWaitForWindowActive(&wizard.sheet));
+        // Without a window manager a shown window does not take the keyboard by itself.
+        QVERIFY(test::ShowActive(wizard.sheet));
         CPgSelectServer& page = *wizard.page;
         QTest::keyClick(&wizard.sheet, Qt::Key_S, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), page.GroupCombo());
