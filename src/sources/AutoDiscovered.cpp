@@ -1,5 +1,6 @@
 #include "sources/AutoDiscovered.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -255,15 +256,16 @@ void LoadAutoDiscovered(CAppDefList& list, std::unique_ptr<CAutoDiscCache>& cach
                 std::unique_ptr<CAppDef> record = RecordFromEntry(list, dateFormat, cache->GetEntry(i), i);
                 if (CAppDef* existing = loaded.FindByName(record->m_strName)) {
                     Merge(*existing, *record);
-                    continue;
+                } else {
+                    record->m_strCode = loaded.MakeUniqueCode(CodeStem(record->m_strFileName));
+                    CAppDef& stored = *record;
+                    if (list.Add(std::move(record)))
+                        loaded.Add(stored);
                 }
-                record->m_strCode = loaded.MakeUniqueCode(CodeStem(record->m_strFileName));
-                CAppDef& stored = *record;
-                if (list.Add(std::move(record)))
-                    loaded.Add(stored);
             } catch (const std::bad_alloc&) {
                 ShowMemoryError(platform); // this entry is dropped; the next may fit
             }
+            platform.prompts.ShowProgress(static_cast<std::uint64_t>(i) + 1, static_cast<std::uint64_t>(count));
         }
     } catch (const std::bad_alloc&) {
         ShowMemoryError(platform);

@@ -203,11 +203,28 @@ void CAutoDiscCache::ProcessLogs()
             });
         }
     }
-    for (auto name = first; name != upperNames.end(); ++name)
-        ProcessLogFile(m_strServerDirectory + "\\" + std::string(kLogFolder) + "\\" + *name);
+    struct Log {
+        std::string path;
+        LogBytes bytes;
+    };
+    std::vector<Log> logs;
+    std::uint64_t total = 0;
+    for (auto name = first; name != upperNames.end(); ++name) {
+        std::string path = m_strServerDirectory + "\\" + std::string(kLogFolder) + "\\" + *name;
+        const std::uint64_t size = m_platform.serverFiles.Size(path).value_or(0);
+        logs.push_back({std::move(path), {total, size, 0}});
+        total += size;
+    }
+    for (Log& log : logs) {
+        log.bytes.total = total;
+        ProcessLogFile(log.path, log.bytes);
+        // A log that could not be read, or shrank since it was listed, is done all the same.
+        if (total > 0)
+            m_platform.prompts.ShowProgress(log.bytes.before + log.bytes.size, total);
+    }
 }
 
-void CAutoDiscCache::ProcessLogFile(std::string_view path)
+void CAutoDiscCache::ProcessLogFile(std::string_view path, const LogBytes& bytes)
 {
     // A log that cannot be read (gone since it was listed, no regular file, too large) is
     // passed over and does not count as read. Reading never creates a file.
@@ -218,6 +235,11 @@ void CAutoDiscCache::ProcessLogFile(std::string_view path)
     std::string entry;
     ForEachTextLine(*text, [&](std::string_view line) {
         m_platform.prompts.PumpOneMessage();
+        if (bytes.total > 0) {
+            // Up to the end of the line, within the size the log was listed with.
+            const auto read = static_cast<std::uint64_t>(line.data() + line.size() - text->data());
+            m_platform.prompts.ShowProgress(bytes.before + std::min(read, bytes.size), bytes.total);
+        }
         if (line.empty())
             return;
         const std::string_view discovered = DiscoveredPartOf(line);

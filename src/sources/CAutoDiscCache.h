@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <set>
@@ -13,6 +14,14 @@
 namespace pld {
 
 struct Platform;
+
+// Where one log's bytes lie among those of all the logs being read, for the progress of
+// reading them.
+struct LogBytes {
+    std::uint64_t before = 0; // of the logs read before it
+    std::uint64_t size = 0;   // as listed
+    std::uint64_t total = 0;  // of all the logs; 0 tells no progress
+};
 
 // The auto-discovery logs of one server (LOGS\*.DEF) condensed into SYSTEM\AUTODISC.DAT:
 // every distinct discovered line once, as an entry "flag;line" with the flag "1" (shown) or
@@ -31,11 +40,13 @@ public:
     // among them, so that reading the file again never doubles an entry.
     void LoadCache();
     // Reads the cache file first when nothing has been read of it yet, then asks the user
-    // and reads the log files into the cache.
+    // and reads the log files into the cache. The prompts are told line by line how many
+    // bytes of the logs to read are read.
     void ProcessLogs();
     // Adds the discovered lines of one log file (a path in the program's text form) that the
-    // cache does not hold yet. A log that cannot be read is passed over.
-    void ProcessLogFile(std::string_view path);
+    // cache does not hold yet, telling the progress of each line where `bytes` places the
+    // file among others. A log that cannot be read is passed over.
+    void ProcessLogFile(std::string_view path, const LogBytes& bytes = {});
     // Whether an entry holds this discovered line. Entries are searched in order and the
     // search gives up at the first entry with an empty flag.
     bool HasEntry(std::string_view line) const;

@@ -213,12 +213,14 @@ void LoadPredefined(CAppDefList& list, Platform& platform, const CDateFormat& da
             TellCouldNotOpen(platform.prompts);
             return;
         }
-        for (std::size_t row = 0; row < table->GetRowCount(); ++row) {
+        const std::size_t rows = table->GetRowCount();
+        for (std::size_t row = 0; row < rows; ++row) {
             RowTexts texts;
             for (std::size_t i = 0; i < kColumnCount; ++i)
                 texts[i] = VariantToText(table->GetValue(row, (*columns)[i]), dateFormat);
             if (!list.Add(MakeDefinition(list, texts, word, dateFormat)))
                 return;
+            platform.prompts.ShowProgress(row + 1, rows);
         }
     } catch (const std::bad_alloc&) {
         platform.prompts.Tell("Memory allocation error.", PromptIcon::Stop);

@@ -119,6 +119,96 @@ void DrawIcon(QPainter& p)
     p.drawLine(QPointF(24.5, 22.5), QPointF(29.5, 27.5));
 }
 
+// The backdrop of the page pictures, in a 64-unit square: a pale disc.
+void DrawBackdrop(QPainter& p)
+{
+    QRadialGradient light(QPointF(24, 20), 44);
+    light.setColorAt(0, Qt::white);
+    light.setColorAt(1, kSky);
+    p.setPen(QPen(kSky.darker(115), 1.0));
+    p.setBrush(light);
+    p.drawEllipse(QRectF(2.5, 2.5, 59, 59));
+}
+
+// A definition as a small window: a title bar of the given colour over two lines of text.
+void DrawDefinitionCard(QPainter& p, const QRectF& box, const QColor& title)
+{
+    const qreal u = box.height() / 16.0;
+    p.setPen(QPen(kInk, 1.2));
+    p.setBrush(Qt::white);
+    p.drawRect(box);
+    p.setBrush(title);
+    p.drawRect(QRectF(box.topLeft(), QSizeF(box.width(), 4.5 * u)));
+    p.setPen(QPen(kSteel, 1.5 * u, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(box.left() + 3 * u, box.top() + 8.5 * u), QPointF(box.right() - 3 * u, box.top() + 8.5 * u));
+    p.drawLine(QPointF(box.left() + 3 * u, box.top() + 12 * u), QPointF(box.center().x(), box.top() + 12 * u));
+}
+
+// An arrow from one point to another, its head at `to`.
+void DrawArrow(QPainter& p, const QPointF& from, const QPointF& to, const QColor& colour)
+{
+    p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap));
+    const QLineF shaft(from, to);
+    const QLineF back = QLineF(to, from).unitVector();
+    p.drawLine(QLineF(from, to - (to - from) / shaft.length() * 3.0));
+    QLineF side = back;
+    side.setLength(6.0);
+    QPolygonF head;
+    head << to;
+    side.setAngle(back.angle() + 28);
+    head << side.p2();
+    side.setAngle(back.angle() - 28);
+    head << side.p2();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(head);
+}
+
+// A definition arriving at a server that holds one of its name already: the new card, the
+// server with its local card, and a question mark over them.
+void DrawDuplicatePicture(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawBackdrop(p);
+    DrawServer(p, QRectF(33, 13, 20, 40));
+    DrawDefinitionCard(p, QRectF(27, 33, 20, 15), QColor(0xb8, 0xc6, 0xd3));
+    DrawDefinitionCard(p, QRectF(8, 15, 20, 15), kSteel);
+    DrawArrow(p, QPointF(18, 33), QPointF(24, 40), kLeaf);
+    p.setPen(QPen(kAmber.darker(140), 1.0));
+    p.setBrush(kAmber);
+    p.drawEllipse(QRectF(41, 3, 18, 18));
+    QFont mark = p.font();
+    mark.setPixelSize(14);
+    mark.setBold(true);
+    p.setFont(mark);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(41, 3, 18, 18), Qt::AlignCenter, QStringLiteral("?"));
+}
+
+// One card of definitions sent out to three servers of a group.
+void DrawDistributePicture(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawBackdrop(p);
+    DrawDefinitionCard(p, QRectF(5, 24, 20, 16), kSteel);
+    for (int i = 0; i < 3; ++i) {
+        const qreal top = 6 + i * 18.5;
+        DrawServer(p, QRectF(44, top, 12, 15.5));
+        DrawArrow(p, QPointF(27, 32), QPointF(41, top + 7.75), kLeaf);
+    }
+}
+
+QPixmap PagePicture(qreal devicePixelRatio, void (*draw)(QPainter&))
+{
+    QPixmap pixmap(QSize(kPagePictureSize, kPagePictureSize) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.scale(kPagePictureSize / 64.0, kPagePictureSize / 64.0);
+    draw(p);
+    return pixmap;
+}
+
 QPixmap Painted(int size, qreal units, void (*draw)(QPainter&, int), int index)
 {
     QPixmap pixmap(size, size);
@@ -177,6 +267,16 @@ QPixmap BannerPixmap(qreal devicePixelRatio)
     p.drawText(QRectF(84, 44, 300, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Definitions and licences to every server"));
     return pixmap;
+}
+
+QPixmap DuplicatePicture(qreal devicePixelRatio)
+{
+    return PagePicture(devicePixelRatio, DrawDuplicatePicture);
+}
+
+QPixmap DistributePicture(qreal devicePixelRatio)
+{
+    return PagePicture(devicePixelRatio, DrawDistributePicture);
 }
 
 QPixmap TreeImageStrip(int size)

@@ -257,6 +257,11 @@ void CMainDlg::ReturnToIdle()
     m_pStart->setEnabled(true);
     m_pExit->setEnabled(true);
     m_pPrint->setEnabled(m_pTree->topLevelItemCount() > 0);
+    // The wizard and the message boxes over the window had the keyboard. Closing them leaves it
+    // with no window unless a window manager hands it back, and then Enter and Escape would
+    // reach nothing: the window takes it back itself.
+    if (isVisible())
+        activateWindow();
     emit Idle();
 }
 

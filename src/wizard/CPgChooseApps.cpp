@@ -1,5 +1,6 @@
 #include "wizard/CPgChooseApps.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "StringTable.h"
@@ -49,6 +51,8 @@ CPgChooseApps::CPgChooseApps(CAssistantApp& app, WizardState& state, QWidget* pa
     m_lstApps = new QListWidget(m_group);
     m_lstApps->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_lstApps->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Room for a product and maker's name of common length, in text units for any density.
+    m_lstApps->setMinimumWidth(m_lstApps->fontMetrics().averageCharWidth() * 36);
     m_btnSelectAll = new QPushButton(m_group);
     m_btnUnselectAll = new QPushButton(m_group);
     m_btnFilter = new QPushButton(m_group);
@@ -67,13 +71,15 @@ CPgChooseApps::CPgChooseApps(CAssistantApp& app, WizardState& state, QWidget* pa
     groupLayout->addWidget(m_lstApps, 1);
     groupLayout->addLayout(buttons);
 
+    // The text above the bar, each the page's whole width, so that a count of many digits
+    // has room at any density.
     m_progressLabel = new QLabel(this);
+    m_progressLabel->setWordWrap(true);
     m_progressBar = new QProgressBar(this);
-    m_progressBar->setRange(0, 0); // how many lines are left is not known beforehand
     m_progressBar->setTextVisible(false);
-    auto* progress = new QHBoxLayout;
-    progress->addWidget(m_progressLabel, 1);
-    progress->addWidget(m_progressBar, 1);
+    auto* progress = new QVBoxLayout;
+    progress->addWidget(m_progressLabel);
+    progress->addWidget(m_progressBar);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_group, 1);
@@ -155,14 +161,49 @@ void CPgChooseApps::SetLoading(bool loading)
             if (button)
                 button->setEnabled(!loading);
         }
+        // Closing from the window's frame cancels the wizard as Cancel does, and the load
+        // cannot be stopped half-way: a close asked for meanwhile waits until it is done (as
+        // the X11 platform keeps it waiting by itself).
+        if (loading) {
+            m_bCloseAsked = false;
+            sheet->installEventFilter(this);
+        } else {
+            sheet->removeEventFilter(this);
+            if (m_bCloseAsked)
+                QMetaObject::invokeMethod(sheet, &QWidget::close, Qt::QueuedConnection);
+        }
     }
     m_progressLabel->setVisible(loading);
     m_progressBar->setVisible(loading);
 }
 
-void CPgChooseApps::ShowLinesRead()
+bool CPgChooseApps::eventFilter(QObject* watched, QEvent* event)
 {
-    m_progressLabel->setText(tr("Reading the definitions: %1 log lines read").arg(LinesRead()));
+    if (watched == Sheet() && event->type() == QEvent::Close) {
+        m_bCloseAsked = true;
+        event->ignore();
+        return true;
+    }
+    return PropertyPage::eventFilter(watched, event);
+}
+
+void CPgChooseApps::ShowLoadProgress()
+{
+    const int lines = LinesRead();
+    m_progressLabel->setText(lines > 0 ? tr("Reading the definitions: %1 log lines read").arg(lines)
+                                       : tr("Reading the definitions..."));
+    // How far the part of the load under way has come, where it has told how much there is to
+    // do (the bytes of the logs, the rows of the table, the definitions to build); until then
+    // the bar only shows that the work goes on.
+    const CountingPrompts::Progress progress =
+        m_pSources ? m_pSources->Counter().LastProgress() : CountingPrompts::Progress{};
+    if (progress.total == 0) {
+        m_progressBar->setRange(0, 0);
+        return;
+    }
+    constexpr std::uint64_t kSteps = 1000;
+    m_progressBar->setRange(0, static_cast<int>(kSteps));
+    m_progressBar->setValue(static_cast<int>(std::min(progress.done, progress.total) * kSteps / progress.total));
 }
 
 void CPgChooseApps::LoadDefinitions()
@@ -187,11 +228,11 @@ void CPgChooseApps::LoadDefinitions()
         if (kind == CAppDefList::kAutoDiscovered)
             m_bRefreshLogs = 0;
         m_pSources->Counter().ResetCount();
-        ShowLinesRead();
+        ShowLoadProgress();
         SetLoading(true);
         WaitCursor wait(platform.prompts);
         // Only the worker touches the collection until it is done.
-        RunOffInterfaceThread([&] { list.Load(path, kind, refresh); }, [this] { ShowLinesRead(); });
+        RunOffInterfaceThread([&] { list.Load(path, kind, refresh); }, [this] { ShowLoadProgress(); });
         SetLoading(false);
     }
     if (kind >= CAppDefList::kPredefinedList && kind <= CAppDefList::kBrowse)

@@ -22,7 +22,9 @@ struct WizardState;
 
 // The fourth page: the definitions of the chosen source in a check list, the ones to
 // distribute checked, within what the fullest server of the group can still take. Loading
-// runs off the user-interface thread, which shows the lines of the logs read meanwhile.
+// runs off the user-interface thread, which shows meanwhile how far it has come; the sheet
+// cannot be cancelled until the load is done: Cancel is disabled, and a close from the
+// window's frame waits until then.
 class CPgChooseApps : public PropertyPage {
     Q_OBJECT
 public:
@@ -56,6 +58,8 @@ public:
 protected:
     void OnInitDialog() override;
     virtual void OnCheckChange(QListWidgetItem* item);
+    // Keeps the sheet open while a load runs.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnSelectAll();
@@ -71,7 +75,7 @@ private:
     const std::vector<std::string>& Servers() const;
     int Limit() const;
     void SetLoading(bool loading);
-    void ShowLinesRead();
+    void ShowLoadProgress();
 
     CAssistantApp& m_app;
     WizardState& m_state;
@@ -87,6 +91,8 @@ private:
     WizardDefinitionSources* m_pSources = nullptr;
     std::vector<std::string> m_astrServers;
     bool m_bFilling = false;
+    // The sheet was asked to close while a load ran.
+    bool m_bCloseAsked = false;
 };
 
 } // namespace pld

@@ -1,9 +1,8 @@
 #include "wizard/CPgDistribute.h"
 
-#include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -16,32 +15,17 @@
 #include "model/DefinitionsLayout.h"
 #include "platform/Text.h"
 #include "ui/QtText.h"
+#include "wizard/Artwork.h"
 
 namespace pld {
 
 namespace {
 
-// The images of the summary's items.
-enum Image { kGroupImage, kServerImage, kSuiteImage, kProgramImage, kApplicationsImage, kComponentImage };
-
-QIcon ImageIcon(Image image)
+// An item with its picture of the program's tree image strip.
+QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const QString& text, TreeImage image)
 {
-    QStyle* style = QApplication::style();
-    switch (image) {
-    case kGroupImage: return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case kServerImage: return style->standardIcon(QStyle::SP_DirIcon);
-    case kSuiteImage: return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case kProgramImage: return style->standardIcon(QStyle::SP_FileIcon);
-    case kApplicationsImage: return style->standardIcon(QStyle::SP_ComputerIcon);
-    case kComponentImage: return style->standardIcon(QStyle::SP_FileLinkIcon);
-    }
-    return {};
-}
-
-QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& text, Image image)
-{
-    auto* item = new QTreeWidgetItem(parent, {ToQString(text)});
-    item->setIcon(0, ImageIcon(image));
+    auto* item = new QTreeWidgetItem(parent, {text});
+    item->setIcon(0, TreeImageIcon(image));
     return item;
 }
 
@@ -50,10 +34,12 @@ QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& text, Image
 CPgDistribute::CPgDistribute(CAssistantApp& app, WizardState& /*state*/, QWidget* parent)
     : PropertyPage(app.GetPlatform().prompts, "Distribute Applications", parent),
       m_app(app),
+      m_picture(new QLabel(this)),
       m_introLabel(new QLabel(LoadString(ids::kDistributeReady), this)),
       m_settingsLabel(new QLabel(LoadString(ids::kCurrentSettingsLabel), this)),
       m_settingsTree(new QTreeWidget(this))
 {
+    m_picture->setPixmap(DistributePicture(devicePixelRatioF()));
     m_introLabel->setWordWrap(true);
     m_settingsLabel->setBuddy(m_settingsTree);
     m_settingsTree->setHeaderHidden(true);
@@ -61,14 +47,22 @@ CPgDistribute::CPgDistribute(CAssistantApp& app, WizardState& /*state*/, QWidget
     m_settingsTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_settingsTree->header()->setStretchLastSection(false);
     m_settingsTree->setExpandsOnDoubleClick(false);
-    // Room for a small group and a few definitions without scrolling, in text units so that
-    // it holds at any density.
+    // Sizes in text units, so that they hold at any density.
     const QFontMetrics metrics(font());
-    m_introLabel->setMinimumWidth(metrics.averageCharWidth() * 60);
+    const int introWidth = metrics.averageCharWidth() * 52;
+    m_introLabel->setMinimumWidth(introWidth);
+    // A window's smallest height comes from minimum sizes, which leave out the lines that
+    // wrapping adds: the text keeps room for all of its lines at its narrowest.
+    m_introLabel->setMinimumHeight(m_introLabel->heightForWidth(introWidth));
+    // Room for a small group and a few definitions without scrolling.
     m_settingsTree->setMinimumHeight(metrics.lineSpacing() * 14);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_introLabel);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(2 * layout->spacing());
+    heading->addWidget(m_picture, 0, Qt::AlignTop);
+    heading->addWidget(m_introLabel, 1);
+    layout->addLayout(heading);
     layout->addSpacing(layout->spacing());
     layout->addWidget(m_settingsLabel);
     layout->addWidget(m_settingsTree, 1);
@@ -90,16 +84,16 @@ void CPgDistribute::FillTree()
     const DistributionSummary summary =
         MakeDistributionSummary(m_app.m_ServerGroups.m_pSelectedGroup, m_app.m_pAppDefs.get(), m_app.m_nSourceMethod,
                                 m_app.m_strShortCurrentServer);
-    auto* group = new QTreeWidgetItem(m_settingsTree, {ToQString(summary.groupItem)});
-    group->setIcon(0, ImageIcon(kGroupImage));
-    auto* applications = new QTreeWidgetItem(m_settingsTree, {LoadString(ids::kApplicationsItem)});
-    applications->setIcon(0, ImageIcon(kApplicationsImage));
+    QTreeWidgetItem* root = m_settingsTree->invisibleRootItem();
+    QTreeWidgetItem* group = AddItem(root, ToQString(summary.groupItem), kImageTop);
+    QTreeWidgetItem* applications = AddItem(root, LoadString(ids::kApplicationsItem), kImageHeading);
     for (const std::string& server : summary.servers)
-        AddItem(group, server, kServerImage);
+        AddItem(group, ToQString(server), kImageServer);
     for (const SummaryApplication& application : summary.applications) {
-        QTreeWidgetItem* item = AddItem(applications, application.name, application.suite ? kSuiteImage : kProgramImage);
+        QTreeWidgetItem* item =
+            AddItem(applications, ToQString(application.name), application.suite ? kImageSuite : kImageProgram);
         for (const std::string& component : application.components)
-            AddItem(item, component, kComponentImage);
+            AddItem(item, ToQString(component), kImageComponent);
     }
     group->setExpanded(true);
     applications->setExpanded(true);

@@ -28,6 +28,8 @@ public:
 
     QTreeWidget* SettingsTree() const { return m_settingsTree; }
     QLabel* SettingsLabel() const { return m_settingsLabel; }
+    QLabel* IntroLabel() const { return m_introLabel; }
+    QLabel* Picture() const { return m_picture; }
     // The text of the item selected last; empty for a top-level item.
     const std::string& SelectedName() const { return m_strSelectedName; }
 
@@ -40,6 +42,7 @@ private:
 
     CAssistantApp& m_app;
     std::string m_strSelectedName;
+    QLabel* m_picture;
     QLabel* m_introLabel;
     QLabel* m_settingsLabel;
     QTreeWidget* m_settingsTree;

@@ -1,12 +1,14 @@
 #include "wizard/CPgDuplicate.h"
 
 #include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "app/CAssistantApp.h"
 #include "app/DuplicatePreference.h"
+#include "wizard/Artwork.h"
 
 namespace pld {
 
@@ -30,14 +32,21 @@ constexpr PreferenceChoice kChoices[] = {
 CPgDuplicate::CPgDuplicate(CAssistantApp& app, WizardState& /*state*/, QWidget* parent)
     : PropertyPage(app.GetPlatform().prompts, "Duplicate Definition Preference", parent),
       m_app(app),
+      m_picture(new QLabel(this)),
       m_questionLabel(new QLabel("If an application definition that is being distributed already exists on a server "
                                  "as a local definition, what do you want to do?",
                                  this)),
       m_buttons(new QButtonGroup(this))
 {
+    m_picture->setPixmap(DuplicatePicture(devicePixelRatioF()));
     m_questionLabel->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_questionLabel);
+    // The picture beside the question; the answers below have the page's whole width.
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(2 * layout->spacing());
+    heading->addWidget(m_picture, 0, Qt::AlignTop);
+    heading->addWidget(m_questionLabel, 1);
+    layout->addLayout(heading);
     layout->addSpacing(layout->spacing());
     for (const PreferenceChoice& choice : kChoices) {
         auto* button = new QRadioButton(choice.caption, this);

@@ -25,6 +25,7 @@ public:
     // The button of a preference (1 to 4), or null.
     QRadioButton* Button(int preference) const;
     QLabel* QuestionLabel() const { return m_questionLabel; }
+    QLabel* Picture() const { return m_picture; }
 
 protected:
     void OnInitDialog() override;
@@ -32,6 +33,7 @@ protected:
 private:
     CAssistantApp& m_app;
     int m_nChoice = 0;
+    QLabel* m_picture;
     QLabel* m_questionLabel;
     QButtonGroup* m_buttons;
 };

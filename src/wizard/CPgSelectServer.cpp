@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <new>
 
 #include "StringTable.h"
 #include "app/CAssistantApp.h"
@@ -40,11 +41,12 @@ std::string ShownForm(const std::string& server)
 
 } // namespace
 
-CPgSelectServer::CPgSelectServer(CAssistantApp& app, WizardState& state, DriveTable drives)
+CPgSelectServer::CPgSelectServer(CAssistantApp& app, WizardState& state, DriveTable drives, ProgramEnd endProgram)
     : PropertyPage(app.GetPlatform().prompts, "Select Server Group"),
       m_app(app),
       m_state(state),
       m_drives(std::move(drives)),
+      m_endProgram(std::move(endProgram)),
       m_groupList(app.m_ServerGroups),
       m_groups(new QComboBox(this)),
       m_new(new QPushButton(this)),
@@ -176,6 +178,20 @@ void CPgSelectServer::SetModified()
 }
 
 void CPgSelectServer::OnAdd()
+{
+    try {
+        AddServer();
+    } catch (const std::bad_alloc&) {
+        try {
+            GetPrompts().Tell("Insufficient resources - shutting down the program!", PromptIcon::Stop);
+        } catch (const std::bad_alloc&) {
+            // Too little memory even for the message: the program ends all the same.
+        }
+        m_endProgram();
+    }
+}
+
+void CPgSelectServer::AddServer()
 {
     if (!m_pGroup)
         return;

@@ -6,6 +6,7 @@
 
 #include "platform/DriveTable.h"
 #include "ui/PropertyPage.h"
+#include "wizard/ProgramEnd.h"
 
 class QComboBox;
 class QListWidget;
@@ -20,12 +21,14 @@ struct WizardState;
 
 // The third page: the server group that receives the definitions. Groups are created,
 // renamed and deleted and their servers added and removed in the application's list; every
-// change marks the wizard modified so that Cancel asks whether to save the groups.
+// change marks the wizard modified so that Cancel asks whether to save the groups. Running
+// out of memory while adding a server ends the program.
 class CPgSelectServer : public PropertyPage {
     Q_OBJECT
 public:
     // `drives` name the folders that Add picks and relate the two forms of a server path.
-    CPgSelectServer(CAssistantApp& app, WizardState& state, DriveTable drives = DriveTable::FromEnvironment());
+    CPgSelectServer(CAssistantApp& app, WizardState& state, DriveTable drives = DriveTable::FromEnvironment(),
+                    ProgramEnd endProgram = EndProgramAtOnce);
 
     QComboBox* GroupCombo() const { return m_groups; }
     QListWidget* ServerList() const { return m_servers; }
@@ -47,6 +50,7 @@ protected:
 private:
     void RefreshServerList();
     void OnAdd();
+    void AddServer();
     void OnRemove();
     void OnClearList();
     void OnNew();
@@ -60,6 +64,7 @@ private:
     CAssistantApp& m_app;
     WizardState& m_state;
     const DriveTable m_drives;
+    const ProgramEnd m_endProgram;
     CServerGroupList& m_groupList;
     CServerGroup* m_pGroup = nullptr;
     QComboBox* m_groups;

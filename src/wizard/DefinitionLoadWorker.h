@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/Platform.h"
@@ -11,8 +13,9 @@
 namespace pld {
 
 // The prompts of the loads the wizard runs off the user-interface thread: everything goes to
-// the program's prompts (which hand questions to that thread), and each log line read, which
-// the core marks by letting one message through, is counted for the progress shown.
+// the program's prompts (which hand questions to that thread); each log line read, which the
+// core marks by letting one message through, is counted, and the progress the core tells is
+// kept, for the window to show.
 class CountingPrompts : public Prompts {
 public:
     explicit CountingPrompts(Prompts& inner) : m_inner(inner) {}
@@ -30,13 +33,38 @@ public:
         m_nLinesRead.fetch_add(1, std::memory_order_relaxed);
         m_inner.PumpOneMessage();
     }
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_progressMutex);
+            m_progress = {done, total};
+        }
+        m_inner.ShowProgress(done, total);
+    }
 
     int LinesRead() const { return m_nLinesRead.load(std::memory_order_relaxed); }
-    void ResetCount() { m_nLinesRead.store(0, std::memory_order_relaxed); }
+    struct Progress {
+        std::uint64_t done = 0;
+        std::uint64_t total = 0; // 0 while nothing is known of it
+    };
+    Progress LastProgress() const
+    {
+        const std::lock_guard<std::mutex> lock(m_progressMutex);
+        return m_progress;
+    }
+    // A load begins: no lines read, nothing known of its progress.
+    void ResetCount()
+    {
+        m_nLinesRead.store(0, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(m_progressMutex);
+        m_progress = {};
+    }
 
 private:
     Prompts& m_inner;
     std::atomic<int> m_nLinesRead{0};
+    mutable std::mutex m_progressMutex;
+    Progress m_progress;
 };
 
 namespace detail {

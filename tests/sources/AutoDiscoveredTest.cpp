@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StringTable.h"
@@ -393,6 +395,17 @@ TEST_F(AutoDiscoveredTest, RefreshReadsTheLogsAndTheCacheIsWrittenWhenItGoes)
     EXPECT_FALSE(CacheFileExists());
     m_cache.reset();
     EXPECT_EQ(CacheFileText(), "19980305\r\n1;" + editor + "\r\n1;" + editorLater + "\r\n1;" + setup + "\r\n");
+}
+
+TEST_F(AutoDiscoveredTest, BuildingTheDefinitionsTellsHowManyEntriesAreDone)
+{
+    using Progress = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    // Three entries, two of one name: every entry counts, merged or not.
+    WriteEntries({"1;" + Discovery{}.Line(), "1;" + Discovery{.date = "19980115"}.Line(),
+                  "1;" + Discovery{.file = "SETUP.EXE", .product = ""}.Line()});
+    Load();
+    EXPECT_EQ(m_list.GetCount(), 2);
+    EXPECT_EQ(GetPrompts().Progress(), (Progress{{1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST_F(AutoDiscoveredTest, NoToTheFirstVisitPromptGivesAnEmptyList)

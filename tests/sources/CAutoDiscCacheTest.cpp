@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StringTable.h"
@@ -140,6 +142,25 @@ TEST_F(CAutoDiscCacheTest, LogLinesBecomeEntriesOnceInTheOrderFirstFound)
     // One pump per line read, empty lines included.
     EXPECT_EQ(GetPrompts().Count(PromptEvent::Pump), 6);
     EXPECT_EQ(CacheFileText(), "B\r\n1;" + editor + "\r\n1;" + setup + "\r\n1;" + editorElsewhere + "\r\n");
+}
+
+TEST_F(CAutoDiscCacheTest, ARefreshTellsHowManyBytesOfTheLogsToReadAreRead)
+{
+    using Progress = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    // A was read before and stays unread; B is read again, then C and D. B and C hold 30 and 16
+    // bytes; D cannot be read, and its 10 bytes count as done when it is passed over.
+    WriteCacheFile("B\r\n");
+    m_dir.Write("SRV/LOGS/A.DEF", "1;2;3;4;5;before\r\n");
+    m_dir.Write("SRV/LOGS/B.DEF", "1;2;3;4;5;one\r\n1;2;3;4;5;two\r\n");
+    m_dir.Write("SRV/LOGS/C.DEF", "1;2;3;4;5;three\n");
+    m_dir.Write("SRV/LOGS/D.DEF", "1;2;3;4;5\n");
+    m_platform.Files().FailPath(Op::ReadFile, "D.DEF");
+    CAutoDiscCache cache(GetPlatform(), Server());
+    cache.LoadCache();
+    EXPECT_TRUE(GetPrompts().Progress().empty());
+    cache.ProcessLogs();
+    // To the end of each line, then to the end of each log.
+    EXPECT_EQ(GetPrompts().Progress(), (Progress{{13, 56}, {28, 56}, {30, 56}, {45, 56}, {46, 56}, {56, 56}}));
 }
 
 TEST_F(CAutoDiscCacheTest, ShortAndOddLogLinesKeepWhatTheTokenizerLeaves)

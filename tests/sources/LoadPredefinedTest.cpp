@@ -158,6 +158,17 @@ TEST_F(LoadPredefinedTest, RowsBecomeDefinitionsInProductNameOrder)
     EXPECT_EQ(writer.m_bSelected, 0);
 }
 
+TEST_F(LoadPredefinedTest, EachRowReadIsToldAsProgress)
+{
+    Load(Prodlist()
+             .AddRow({{"PROD_NAME", "Writer"}, {"FILENAME", "WRITER.EXE"}})
+             .AddRow({{"PROD_NAME", "Calc"}, {"FILENAME", "CALC.EXE"}})
+             .AddRow({{"PROD_NAME", "Paint"}, {"FILENAME", "PAINT.EXE"}}));
+    ASSERT_EQ(m_list.GetCount(), 3);
+    EXPECT_EQ(m_platform.Prompts().Progress(),
+              (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
 TEST_F(LoadPredefinedTest, TheLanguageEditionChoosesTheWordBeforeTheMaker)
 {
     const DbaseTableWriter table = Prodlist().AddRow({{"PROD_NAME", "Writer"}, {"MODEL", "2"}, {"MANU_NAME", "Acme"}});

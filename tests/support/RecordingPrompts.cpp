@@ -102,6 +102,13 @@ void RecordingPrompts::PumpOneMessage()
     m_events.push_back(PromptEvent::Pump);
 }
 
+void RecordingPrompts::ShowProgress(std::uint64_t done, std::uint64_t total)
+{
+    m_progress.emplace_back(done, total);
+    if (m_onProgress)
+        m_onProgress(done, total);
+}
+
 std::vector<std::string> RecordingPrompts::Texts() const
 {
     std::vector<std::string> texts;

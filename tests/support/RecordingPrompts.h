@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -48,10 +50,20 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void PumpOneMessage() override;
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+
+    // Called with each progress told, on the thread that tells it (a test can hold a worker
+    // there until the window has shown it).
+    void OnProgress(std::function<void(std::uint64_t done, std::uint64_t total)> hook)
+    {
+        m_onProgress = std::move(hook);
+    }
 
     const std::vector<ShownMessage>& Messages() const { return m_messages; }
     std::vector<std::string> Texts() const;
     const std::vector<PromptEvent>& Events() const { return m_events; }
+    // The progress told, as done and total, in order.
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& Progress() const { return m_progress; }
     int Count(PromptEvent event) const;
     // Wait cursors begun and not yet ended.
     int WaitCursorDepth() const { return m_waitCursorDepth; }
@@ -62,6 +74,8 @@ private:
     std::optional<PromptAnswer> m_defaultAnswer;
     std::vector<ShownMessage> m_messages;
     std::vector<PromptEvent> m_events;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_progress;
+    std::function<void(std::uint64_t, std::uint64_t)> m_onProgress;
     int m_waitCursorDepth = 0;
 };
 

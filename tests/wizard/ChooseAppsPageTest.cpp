@@ -3,15 +3,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "LayoutCheck.h"
 #include "PlainPage.h"
 #include "QtTestMain.h"
 #include "ShowActive.h"
@@ -90,11 +97,16 @@ struct Fixture {
     void Open()
     {
         sheet = std::make_unique<CWizSheet>(app.Get());
-        page = new CPgChooseApps(app.Get(), sheet->State());
-        sheet->AddPage(page);
-        sheet->AddPage(new test::PlainPage(app.Prompts()));
-        sheet->AddPage(new test::PlainPage(app.Prompts()));
-        sheet->show();
+        OpenIn(*sheet);
+    }
+    // In a sheet the test prepared.
+    void OpenIn(CWizSheet& wizard)
+    {
+        page = new CPgChooseApps(app.Get(), wizard.State());
+        wizard.AddPage(page);
+        wizard.AddPage(new test::PlainPage(app.Prompts()));
+        wizard.AddPage(new test::PlainPage(app.Prompts()));
+        wizard.show();
     }
     ~Fixture()
     {
@@ -273,7 +285,7 @@ private slots:
         QListWidgetItem* suite = f.Item("Office");
         QVERIFY(suite);
         suite->setCheckState(Qt::Checked);
-        for (const QString& member : {"Editor", "Calc"}) {
+        for (const char* member : {"Editor", "Calc"}) {
             QCOMPARE(f.Item(member)->checkState(), Qt::Checked);
             QVERIFY(!(f.Item(member)->flags() & Qt::ItemIsEnabled));
         }
@@ -284,7 +296,7 @@ private slots:
         f.Item("Other")->setCheckState(Qt::Checked);
         QVERIFY(!(f.Item("Editor")->flags() & Qt::ItemIsEnabled));
         suite->setCheckState(Qt::Unchecked);
-        for (const QString& member : {"Editor", "Calc"}) {
+        for (const char* member : {"Editor", "Calc"}) {
             QCOMPARE(f.Item(member)->checkState(), Qt::Unchecked);
             QVERIFY(f.Item(member)->flags() & Qt::ItemIsEnabled);
         }
@@ -315,9 +327,14 @@ private slots:
         QVERIFY(!f.page->UnselectAllButton()->isEnabled());
         QCOMPARE(f.page->AppList()->currentRow(), 0);
         QCOMPARE(f.page->LinesRead(), 0);
+        // Row by row to the last.
+        QVERIFY(f.page->ProgressBar()->maximum() > 0);
+        QCOMPARE(f.page->ProgressBar()->value(), f.page->ProgressBar()->maximum());
         f.page->AppList()->item(0)->setCheckState(Qt::Checked);
         f.page->AppList()->item(1)->setCheckState(Qt::Checked);
         test::SaveScreenshot(*f.sheet, "ChooseAppsPage");
+        test::ShrinkToMinimum(*f.sheet);
+        QCOMPARE(test::WidgetsOutsideTheirLayouts(*f.sheet), QString());
     }
 
     void TheFilterHidesAndShowsAndTheCacheKeepsIt()
@@ -435,6 +452,109 @@ private slots:
         QVERIFY(ticks > 2);
         QVERIFY(f.page->ProgressLabel()->text().contains(QString::number(kLogs * kLinesPerLog)));
         QVERIFY(f.sheet->NextButton()->isEnabled());
+    }
+
+    void TheBarShowsHowFarTheLoadHasComeAndEndsFull()
+    {
+        test::SiteServer source;
+        std::uint64_t logBytes = 0;
+        for (int log = 0; log < 4; ++log) {
+            std::string text;
+            for (int line = 0; line < 50; ++line)
+                text += LogLine("P" + std::to_string(log * 50 + line) + ".EXE", "Program");
+            logBytes += text.size();
+            source.files.push_back({"LOGS/L" + std::to_string(log) + ".DEF", text});
+        }
+        Fixture f(CAppDefList::kAutoDiscovered, source);
+        f.app.Prompts().QueueAnswers({PromptAnswer::Yes});
+        // Half-way through the logs the load waits until the window has shown a bar part-full
+        // (or a minute has passed, and the test fails).
+        QSemaphore partFullShown;
+        std::atomic<bool> waiting = false;
+        f.app.Prompts().OnProgress([&](std::uint64_t done, std::uint64_t total) {
+            if (total == logBytes && done * 2 >= total && !waiting.exchange(true))
+                partFullShown.tryAcquire(1, 60000);
+        });
+        // What the bar shows while the load runs: value and maximum.
+        std::vector<std::pair<int, int>> shown;
+        bool released = false;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, [&] {
+            const QProgressBar& bar = *f.page->ProgressBar();
+            if (!bar.isVisible())
+                return;
+            shown.emplace_back(bar.value(), bar.maximum());
+            if (waiting && !released && bar.value() > 0 && bar.value() < bar.maximum()) {
+                released = true;
+                test::SaveScreenshot(*f.sheet, "ChooseAppsPageLoading");
+                partFullShown.release();
+            }
+        });
+        watch.start();
+        f.Open();
+        watch.stop();
+        QCOMPARE(f.page->AppList()->count(), 200);
+        QVERIFY(released);
+        // It only fills up, except to start on the definitions once the logs are read.
+        for (size_t i = 1; i < shown.size(); ++i) {
+            const auto [before, beforeMaximum] = shown[i - 1];
+            QVERIFY2(shown[i].first >= before || before == beforeMaximum,
+                     qPrintable(QString("%1 after %2").arg(shown[i].first).arg(before)));
+        }
+        // The last thing it showed was a full bar.
+        const QProgressBar& bar = *f.page->ProgressBar();
+        QVERIFY(bar.maximum() > 0);
+        QCOMPARE(bar.value(), bar.maximum());
+    }
+
+    void ClosingTheWindowDuringALoadWaitsUntilTheLoadIsDone()
+    {
+        test::SiteServer source;
+        source.files = {{"LOGS/A.DEF", LogLine("EDITOR.EXE", "Acme Editor") + LogLine("CALC.EXE", "Acme Calc")}};
+        Fixture f(CAppDefList::kAutoDiscovered, source);
+        // A changed group: closing the wizard asks whether to save it, and the answer keeps it
+        // open.
+        f.sheet = std::make_unique<CWizSheet>(f.app.Get());
+        f.sheet->State().m_bModified = 1;
+        f.app.Prompts().QueueAnswers({PromptAnswer::Yes, PromptAnswer::Cancel});
+        // The load waits at its first log line until the window's frame was asked to close
+        // the sheet.
+        QSemaphore closeAsked;
+        std::atomic<bool> waiting = false;
+        f.app.Prompts().OnProgress([&](std::uint64_t, std::uint64_t) {
+            if (!waiting.exchange(true))
+                closeAsked.tryAcquire(1, 60000);
+        });
+        bool asked = false;
+        bool openAfterClose = false;
+        size_t messagesAfterClose = 0;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (!waiting || asked)
+                return;
+            asked = true;
+            // As the title bar's close button or Alt+F4 do through the window manager.
+            f.sheet->windowHandle()->close();
+            openAfterClose = f.sheet->isVisible();
+            messagesAfterClose = f.app.Prompts().Messages().size();
+            closeAsked.release();
+        });
+        watch.start();
+        f.OpenIn(*f.sheet);
+        watch.stop();
+        QVERIFY(asked);
+        // Nothing closed and nothing was asked while the page's load ran.
+        QVERIFY(openAfterClose);
+        QCOMPARE(messagesAfterClose, size_t(1));
+        QCOMPARE(f.Names(), (QStringList{"Acme Calc[CALC.EXE]", "Acme Editor[EDITOR.EXE]"}));
+        // Then the close goes on as from the frame of an idle wizard: the question about the
+        // changed group, which Cancel answers.
+        QTRY_COMPARE(f.app.Prompts().Messages().size(), size_t(2));
+        QVERIFY(f.app.Prompts().Messages()[1].text.starts_with("If you Cancel now"));
+        QVERIFY(f.sheet->isVisible());
+        QCOMPARE(f.sheet->ActiveIndex(), 0);
     }
 
     void BrowsingAddsACheckedProgramAndRefusesDuplicatesAndSemicolons()

@@ -11,6 +11,8 @@
 #include <functional>
 #include <sstream>
 
+#include "LayoutCheck.h"
+#include "PictureCheck.h"
 #include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
@@ -19,6 +21,7 @@
 #include "details/CSuiteDlg.h"
 #include "model/CAppDefList.h"
 #include "support/TempDir.h"
+#include "wizard/Artwork.h"
 #include "wizard/CPgDistribute.h"
 #include "wizard/CWizSheet.h"
 
@@ -58,6 +61,17 @@ struct Fixture {
         [&] { QVERIFY(QTest::qWaitForWindowActive(&sheet)); }();
         sheet.NextButton()->click();
         return *page;
+    }
+
+    // Two programs and a suite of both.
+    CPgDistribute& OpenWithASuite()
+    {
+        Add("Word Pad", "EDITOR");
+        Add("Drawing Board", "PAINT");
+        CAppDef& suite = Add("Office Suite", "OFFICE", true, "S");
+        suite.m_astrComponents[0] = "EDITOR";
+        suite.m_astrComponents[1] = "PAINT";
+        return Open();
     }
 
     // The tree as indented text, one item a line.
@@ -208,15 +222,46 @@ private slots:
         }
     }
 
+    void TheTreeShowsTheImagesOfTheSessionTree()
+    {
+        Fixture run;
+        run.OpenWithASuite();
+        struct Case {
+            QTreeWidgetItem* item;
+            TreeImage image;
+        };
+        QTreeWidgetItem* suite = run.Find("Office Suite");
+        for (const Case c : {Case{run.Find("North (Server Group)"), kImageTop},
+                             Case{run.Find("F:\\ZED"), kImageServer},
+                             Case{run.Find("Applications"), kImageHeading},
+                             Case{run.Find("Applications")->child(0), kImageProgram},
+                             Case{suite, kImageSuite},
+                             Case{suite->child(0), kImageComponent}}) {
+            const QSize size(16, 16);
+            QVERIFY2(c.item->icon(0).pixmap(size).toImage() == TreeImageIcon(c.image).pixmap(size).toImage(),
+                     qPrintable(c.item->text(0)));
+        }
+    }
+
+    void ThePictureStandsBesideTheTextAndNothingIsCutOff()
+    {
+        Fixture run;
+        CPgDistribute& page = run.OpenWithASuite();
+        QVERIFY(test::ShowsSharpPicture(*page.Picture(), kPagePictureSize));
+        QVERIFY(page.Picture()->geometry().right() < page.IntroLabel()->geometry().left());
+        QVERIFY(page.Picture()->geometry().bottom() < page.SettingsLabel()->geometry().top());
+        // The smallest window still holds the whole text and the whole tree, clear of the
+        // buttons, at any density.
+        test::ShrinkToMinimum(run.sheet);
+        QCOMPARE(test::WidgetsOutsideTheirLayouts(run.sheet), QString());
+        const QLabel& intro = *page.IntroLabel();
+        QVERIFY(intro.height() >= intro.heightForWidth(intro.width()));
+    }
+
     void Screenshot()
     {
         Fixture run;
-        run.Add("Word Pad", "EDITOR");
-        run.Add("Drawing Board", "PAINT");
-        CAppDef& suite = run.Add("Office Suite", "OFFICE", true, "S");
-        suite.m_astrComponents[0] = "EDITOR";
-        suite.m_astrComponents[1] = "PAINT";
-        run.Open();
+        run.OpenWithASuite();
         test::SaveScreenshot(run.sheet, "DistributePage");
     }
 };

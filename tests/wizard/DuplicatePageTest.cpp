@@ -4,10 +4,13 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "LayoutCheck.h"
+#include "PictureCheck.h"
 #include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
 #include "TestApp.h"
+#include "wizard/Artwork.h"
 #include "wizard/CPgDuplicate.h"
 #include "wizard/CWizSheet.h"
 
@@ -102,6 +105,19 @@ private slots:
         QTest::keyClick(&run.sheet, Qt::Key_Return);
         QCOMPARE(run.sheet.ActiveIndex(), 2);
         QCOMPARE(run.app.Get().m_nGlobalDuplicatePreference, 2);
+    }
+
+    void ThePictureStandsBesideTheQuestionAndNothingIsCutOff()
+    {
+        Fixture run(4);
+        const QLabel& picture = *run.page->Picture();
+        QVERIFY(test::ShowsSharpPicture(picture, kPagePictureSize));
+        // At the left of the question, the answers below both.
+        QVERIFY(picture.geometry().right() < run.page->QuestionLabel()->geometry().left());
+        QVERIFY(picture.geometry().bottom() < run.page->Button(4)->geometry().top());
+        QVERIFY(run.page->QuestionLabel()->geometry().bottom() < run.page->Button(4)->geometry().top());
+        test::ShrinkToMinimum(run.sheet);
+        QCOMPARE(test::WidgetsOutsideTheirLayouts(run.sheet), QString());
     }
 
     void Screenshot()

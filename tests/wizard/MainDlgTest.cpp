@@ -1,4 +1,5 @@
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -97,11 +98,20 @@ void OpenAndSettle(CMainDlg& window)
     QCOMPARE(window.RunStep(), 0);
 }
 
+// Presses a key as the user does: it goes to the window that has the keyboard, which must be
+// this one (nobody else gives it back to the window after its wizard without a window manager).
+void PressOnWindow(CMainDlg& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTRY_VERIFY(QGuiApplication::focusWindow() != nullptr);
+    QCOMPARE(QGuiApplication::focusWindow(), window.windowHandle());
+    QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
+}
+
 // Presses a key on the window and waits until the run it starts is over.
 void PressAndSettle(CMainDlg& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QSignalSpy idle(&window, &CMainDlg::Idle);
-    QTest::keyClick(&window, key, modifiers);
+    PressOnWindow(window, key, modifiers);
     QTRY_VERIFY_WITH_TIMEOUT(idle.count() == 1, 60000);
 }
 
@@ -162,14 +172,12 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(runs, 2);
         // Alt+S is Start too.
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
         PressAndSettle(window, Qt::Key_S, Qt::AltModifier);
         QCOMPARE(runs, 3);
         QVERIFY(window.isVisible());
 
         // Idle, Escape is Exit.
-        QTest::keyClick(&window, Qt::Key_Escape);
+        PressOnWindow(window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), int(QDialog::Rejected));
         QVERIFY(app.Prompts().Messages().empty());
@@ -225,9 +233,8 @@ private slots:
         QVERIFY(log.starts_with("\t"));
         QVERIFY(log.find("Definitions distributed to F:\\OLDB...\r\n") != std::string::npos);
 
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+        // After the distribution the keyboard is back on the window.
+        PressOnWindow(window, Qt::Key_P, Qt::AltModifier);
         QTRY_COMPARE(printed.size(), size_t(1)); // a mnemonic clicks after a short animation
         QCOMPARE(printed[0], site.site.Root() / "HOME" / "SYSTEM" / "SESSION.TXT");
         const std::string report = site.site.Read("HOME/SYSTEM/SESSION.TXT");

@@ -11,9 +11,11 @@
 
 #include <functional>
 
+#include "FailingAllocation.h"
 #include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
+#include "ShowActive.h"
 #include "TestApp.h"
 #include "app/CServerGroupList.h"
 #include "support/SiteBuilder.h"
@@ -48,6 +50,7 @@ struct Site {
 };
 
 // The group page in a wizard, over groups that the test sets up as a load would leave them.
+// Ending the program only counts.
 struct Wizard {
     Wizard(test::TestApp& app, const Site& site, std::function<void(CAssistantApp&)> setUp = {}) : sheet(app.Get())
     {
@@ -56,7 +59,7 @@ struct Wizard {
         a.m_ServerGroups.Add("<Temporary Group>");
         if (setUp)
             setUp(a);
-        page = new CPgSelectServer(a, sheet.State(), site.Drives());
+        page = new CPgSelectServer(a, sheet.State(), site.Drives(), [this] { ++programEnds; });
         sheet.AddPage(page);
         sheet.AddPage(new test::PlainPage(app.Prompts()));
         sheet.show();
@@ -79,6 +82,7 @@ struct Wizard {
 
     CWizSheet sheet;
     CPgSelectServer* page = nullptr;
+    int programEnds = 0;
 };
 
 void ThreeGroups(CAssistantApp& app)
@@ -206,6 +210,36 @@ private slots:
         }
         QCOMPARE(app.Get().m_ServerGroups.Find("Sales")->m_astrServers,
                  (std::vector<std::string>{"\\\\SERVER\\SHARE\\T1", "F:\\T2"}));
+    }
+
+    void RunningOutOfMemoryWhileAddingAServerEndsTheProgram()
+    {
+        Site site;
+        // A path of an odd length, which no object has, so that the first allocation of that
+        // size is for the picked path.
+        const std::string name = "SERVER_WITH_A_NAME_OF_AN_ODD_LENGTH";
+        site.site.AddServer(name, SiteServer{});
+        test::TestApp app(site.Drives());
+        Wizard wizard(app, site, [](CAssistantApp& a) {
+            a.m_ServerGroups.Add("Sales,F:\\T1");
+            a.m_strLastSelectedGroup = "Sales";
+        });
+        PickFolder(site.Host(name.c_str()));
+        test::FailAllocationOfSize(std::string("F:\\" + name).size() + 1);
+        QTest::mouseClick(wizard.page->AddButton(), Qt::LeftButton);
+        test::DisarmAllocationFailure();
+        const std::vector<test::ShownMessage> shutDown{
+            {"Insufficient resources - shutting down the program!", PromptIcon::Stop}};
+        QCOMPARE(app.Prompts().Messages(), shutDown);
+        QCOMPARE(wizard.programEnds, 1);
+        QCOMPARE(wizard.Entries(), QStringList{"F:\\T1"});
+
+        // Enough memory: the same server is added and nothing ends.
+        PickFolder(site.Host(name.c_str()));
+        QTest::mouseClick(wizard.page->AddButton(), Qt::LeftButton);
+        QCOMPARE(wizard.Entries(), (QStringList{"F:\\T1", QString::fromStdString("F:\\" + name)}));
+        QCOMPARE(wizard.programEnds, 1);
+        QCOMPARE(app.Prompts().Messages().size(), size_t(1));
     }
 
     void RemoveTakesExactlyTheSelectedServers()
@@ -422,7 +456,8 @@ private slots:
             ThreeGroups(a);
             a.m_strLastSelectedGroup = "Sales";
         });
-        QVERIFY(QTest::qWaitForWindowActive(&wizard.sheet));
+        // Without a window manager a shown window does not take the keyboard by itself.
+        QVERIFY(test::ShowActive(wizard.sheet));
         CPgSelectServer& page = *wizard.page;
         QTest::keyClick(&wizard.sheet, Qt::Key_S, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), page.GroupCombo());
