@@ -75,6 +75,10 @@ PromptAnswer QtPrompts::Show(std::string_view text, PromptIcon icon, PromptButto
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         answer = AnswerOf(box.exec());
         QApplication::restoreOverrideCursor();
+        box.hide();
+        // Without a window manager nothing gives the keyboard back to the window beneath.
+        if (owner && owner->isVisible() && QApplication::activeWindow() != owner)
+            owner->activateWindow();
     });
     return answer;
 }

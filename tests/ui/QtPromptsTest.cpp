@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "QtTestMain.h"
+#include "ShowActive.h"
 #include "platform/Prompts.h"
 #include "ui/QtPrompts.h"
 
@@ -39,6 +40,22 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(cursor, Qt::ArrowCursor);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+
+    // The window the box came up over has the keyboard again once it is answered, also where
+    // no window manager hands it back.
+    void TheWindowBeneathGetsTheKeyboardBack()
+    {
+        QWidget window;
+        QVERIFY(test::ShowActive(window));
+        QtPrompts prompts;
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompts.Tell("Done.", PromptIcon::Information);
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "PlainPage.h"
 #include "QtTestMain.h"
 #include "Screenshot.h"
+#include "ShowActive.h"
 #include "TestApp.h"
 #include "TypeText.h"
 #include "app/CServerGroupList.h"
@@ -235,7 +236,7 @@ private slots:
         Site site;
         test::TestApp app(site.site.Drives());
         Wizard wizard(app, site, StartedFromHome);
-        QVERIFY(QTest::qWaitForWindowActive(&wizard.sheet));
+        QVERIFY(test::ShowActive(wizard.sheet));
         CPgSelectSource& page = *wizard.page;
         struct Mnemonic {
             Qt::Key key;
