@@ -211,6 +211,7 @@ std::string_view StatusWord(ServerStatus status)
     case ServerStatus::VersionRefused: return "refused";
     case ServerStatus::Unreachable: return "unreachable";
     case ServerStatus::Busy: return "busy";
+    case ServerStatus::NotReached: return "not reached";
     }
     return "";
 }
@@ -465,7 +466,7 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
     const std::vector<ServerOutcome> outcomes =
         Distribute(definitions,
                    DistributionContext{platform, console, app.GetAdministrationLibrary(), app.m_nGlobalDuplicatePreference},
-                   *group, options->dryRun ? WriteMode::PlanOnly : WriteMode::Write);
+                   *group, {options->dryRun ? WriteMode::PlanOnly : WriteMode::Write});
     if (logged) {
         const bool logWritten = session.AppendLogLines(home) && session.HeaderWritten();
         if (!logWritten)

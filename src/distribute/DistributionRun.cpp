@@ -107,11 +107,26 @@ ServerOutcome DistributeToServer(CAppDefList& list, const DistributionContext& c
     return outcome;
 }
 
+// The outcome of a server the run was stopped before.
+ServerOutcome NotReached(SessionSink& sink, const std::string& server)
+{
+    ServerOutcome outcome;
+    outcome.path = server;
+    outcome.status = ServerStatus::NotReached;
+    const std::string text = "The distribution was stopped before it reached " + server + ": nothing was written to it.";
+    sink.AddResultLine("V;Not reached (" + server + ")");
+    sink.AddResultLine("E;" + text);
+    sink.AddLogLine("E;" + text);
+    outcome.write.errors.push_back(text);
+    return outcome;
+}
+
 } // namespace
 
 std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
-                                      WriteMode mode)
+                                      const DistributionOptions& options)
 {
+    const WriteMode mode = options.mode;
     std::vector<ServerOutcome> outcomes;
     if (group.m_astrServers.empty())
         return outcomes;
@@ -126,6 +141,10 @@ std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionConte
     const int total = static_cast<int>(group.m_astrServers.size());
     for (int done = 0; done < total; ++done) {
         const std::string& server = group.m_astrServers[static_cast<size_t>(done)];
+        if (options.stop && options.stop->load()) {
+            outcomes.push_back(NotReached(context.sink, server));
+            continue;
+        }
         context.sink.ReportProgress(done, total, server);
         const std::optional<FolderIdentity> folder = paths.IdentifyFolder(server);
         ServerEntry entry{server, fromServer && (server == list.m_strSourcePath || (folder && folder == sourceFolder)),

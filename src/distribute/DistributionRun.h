@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,18 @@ enum class ServerStatus {
     VersionRefused, // its version is below 2.7
     Unreachable,    // no directory there
     Busy,           // another run kept it locked for the whole wait
+    NotReached,     // the run was stopped before it started on this server: nothing read or written
+};
+
+// How a run goes about its work; what it writes does not depend on it.
+struct DistributionOptions {
+    WriteMode mode = WriteMode::Write;
+    // Servers worked on at once: their files read ahead of the decisions and written after
+    // them. 1 handles one server after the other.
+    int jobs = 1;
+    // Set from any thread to stop the run: no server is started after it is seen, servers
+    // already started are finished, and each server left gets a NotReached outcome.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct ServerOutcome {
@@ -50,8 +63,9 @@ struct ServerOutcome {
 // a path that reaches no folder is the same as no other. Progress goes to the sink server by
 // server. With
 // WriteMode::PlanOnly every server is planned as it would be written, and nothing is written.
-// Returns an outcome per server, in the group's order.
+// A server that a stop leaves unreached gets the heading "V;Not reached (<path>)" and an "E"
+// line saying nothing was written to it. Returns an outcome per server, in the group's order.
 std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
-                                      WriteMode mode = WriteMode::Write);
+                                      const DistributionOptions& options = {});
 
 } // namespace pld

@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <utility>
 
 #include "DistributionFixture.h"
 #include "cli/SiteSnapshot.h"
+#include "support/RecordingSessionSink.h"
 #include "support/SiteBuilder.h"
 
 namespace pld {
@@ -112,7 +114,7 @@ TEST_F(DistributionRunTest, TheSourceServerInAnySpellingGetsNothingButItsHeading
     for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
         SCOPED_TRACE(static_cast<int>(mode));
         const size_t linesBefore = sink.ResultLines().size();
-        const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, mode);
+        const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, {mode});
 
         ASSERT_EQ(outcomes.size(), 5u);
         for (size_t i = 0; i < 4; ++i)
@@ -153,7 +155,7 @@ TEST_F(DistributionRunTest, AFolderReachedTwiceIsWrittenOnce)
     for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
         SCOPED_TRACE(static_cast<int>(mode));
         const size_t linesBefore = sink.ResultLines().size();
-        const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, mode);
+        const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, {mode});
 
         const ServerStatus done = mode == WriteMode::Write ? ServerStatus::Written : ServerStatus::Planned;
         std::vector<std::pair<ServerStatus, std::string>> statuses;
@@ -249,7 +251,7 @@ TEST_F(DistributionRunTest, APlanDecidesWhatTheWriteThenDoesAndWritesNothing)
     select();
     const auto before = test::SiteSnapshot(site.Root());
 
-    const std::vector<ServerOutcome> plan = Distribute(list, Context(), group, WriteMode::PlanOnly);
+    const std::vector<ServerOutcome> plan = Distribute(list, Context(), group, {WriteMode::PlanOnly});
 
     EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
     const std::string plannedStatus = std::to_string(static_cast<int>(ServerStatus::Planned));
@@ -280,6 +282,44 @@ TEST_F(DistributionRunTest, AnEmptyGroupDoesNothing)
     EXPECT_EQ(list.m_nDuplicateMode, 4);
     EXPECT_THAT(sink.ResultLines(), IsEmpty());
     EXPECT_THAT(sink.ProgressReports(), IsEmpty());
+}
+
+TEST_F(DistributionRunTest, AStopFinishesTheServerUnderWayAndReachesNoOther)
+{
+    const std::string first = AddServer("FIRST", "2.9", "Head office;HQ");
+    const std::string second = AddServer("SECOND", "2.8");
+    const std::string third = AddServer("THIRD", "2.7");
+    AddProgram("Editor", "EDIT", {first, second, third}, 2);
+    const auto untouched = test::SiteSnapshot(site.Root() / "SECOND");
+
+    // Stopped while the first server's results come in, as Ctrl+C or Stop would.
+    std::atomic<bool> stop = false;
+    struct StoppingSink : test::RecordingSessionSink {
+        explicit StoppingSink(std::atomic<bool>& flag) : stop(flag) {}
+        void AddResultLine(std::string_view text) override
+        {
+            test::RecordingSessionSink::AddResultLine(text);
+            stop = true;
+        }
+        std::atomic<bool>& stop;
+    } stopping(stop);
+    CServerGroup group;
+    group.m_astrServers = {first, second, third};
+    const std::vector<ServerOutcome> outcomes =
+        Distribute(list, {platform.Get(), stopping, library.get(), 1}, group, {WriteMode::Write, 1, &stop});
+
+    const std::string notReached = "The distribution was stopped before it reached ";
+    EXPECT_THAT(stopping.ResultLines(),
+                ElementsAre("V;Head office (F:\\FIRST)", "P;Editor - 2 licenses", "V;Not reached (F:\\SECOND)",
+                            "E;" + notReached + "F:\\SECOND: nothing was written to it.", "V;Not reached (F:\\THIRD)",
+                            "E;" + notReached + "F:\\THIRD: nothing was written to it."));
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].status, ServerStatus::Written);
+    EXPECT_EQ(outcomes[1].status, ServerStatus::NotReached);
+    EXPECT_EQ(outcomes[2].status, ServerStatus::NotReached);
+    EXPECT_EQ(DefinitionLine(first, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(test::SiteSnapshot(site.Root() / "SECOND"), untouched);
+    EXPECT_FALSE(site.Exists("THIRD/EDIT.LIC"));
 }
 
 } // namespace

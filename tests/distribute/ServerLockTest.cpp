@@ -118,7 +118,7 @@ TEST_F(ServerLockTest, ADryRunNeitherWaitsNorLocks)
     site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Pid(), "t"}, 0));
     CServerGroup group;
     group.m_astrServers = {"F:\\BUSY", "F:\\FREE"};
-    const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, WriteMode::PlanOnly);
+    const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, {WriteMode::PlanOnly});
 
     EXPECT_EQ(Slept(), std::chrono::milliseconds::zero());
     EXPECT_EQ(outcomes.at(0).status, ServerStatus::Planned);
