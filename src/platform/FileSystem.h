@@ -80,6 +80,11 @@ public:
     // its end; false when that sync failed.
     virtual void BeginDeferredSync() = 0;
     virtual bool EndDeferredSync() = 0;
+
+    // A new file system of the same kind and settings for another thread, since an instance
+    // serves one thread at a time; nothing when this one cannot be shared out, and its users
+    // then keep to one thread.
+    virtual std::unique_ptr<FileSystem> Fork() { return nullptr; }
 };
 
 // Syncs a whole unit of work (one server's files) together instead of file by file.
@@ -138,6 +143,7 @@ public:
     std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) override;
     void BeginDeferredSync() override;
     bool EndDeferredSync() override;
+    std::unique_ptr<FileSystem> Fork() override { return std::make_unique<HostFileSystem>(); }
 
 private:
     class FolderCache;
