@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,53 +24,20 @@
 #include "model/CAppDefList.h"
 #include "model/CDateFormat.h"
 #include "platform/HostPlatform.h"
-#include "platform/Prompts.h"
+#include "support/BenchSite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
+using pld::bench::Seconds;
+using pld::bench::WriteFile;
 
 constexpr int kServers = 200;
 constexpr int kHeldDefinitions = 50;
 constexpr int kDistributed = 100;
 constexpr unsigned kLicenses = 3;
 constexpr size_t kQueueFileSize = 12800;
-
-// Nobody is there to answer: every question gets No, every message is dropped.
-class SilentPrompts : public pld::Prompts {
-public:
-    pld::PromptAnswer Show(std::string_view, pld::PromptIcon, pld::PromptButtons buttons, std::string_view) override
-    {
-        return buttons == pld::PromptButtons::Ok ? pld::PromptAnswer::Ok : pld::PromptAnswer::No;
-    }
-    void WarningBeep() override {}
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    void PumpOneMessage() override {}
-};
-
-void WriteFile(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A licence file of three licences as a server keeps them: header, then each record in its
-// 512-byte slot closed by "LN".
-std::string LicenseFile()
-{
-    std::string file = {3, 0, 3, 0, 0x22, 0x01};
-    for (int record = 1; record <= 3; ++record) {
-        file.resize(static_cast<size_t>(record) * 512, '\0');
-        std::string bytes(290, '\0');
-        bytes.replace(0, 2, "FI");
-        file += bytes;
-        file.resize(static_cast<size_t>(record + 1) * 512 - 2, '\0');
-        file += "LN";
-    }
-    return file;
-}
 
 // A server of version 2.9 with definitions Def1 to Def50 (codes OLD1 to OLD50), their licence
 // and queue files, and an empty LOGS folder.
@@ -95,11 +61,6 @@ void LayDownServer(const fs::path& folder, int index, const std::string& license
         WriteFile(folder / (code + ".QUE"), queue);
     }
     WriteFile(folder / "SYSTEM" / "PLDAPPS.INI", definitions);
-}
-
-double Seconds(SteadyClock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
 }
 
 // Processor time of the process so far, user and system: unlike the elapsed time, it leaves
@@ -144,7 +105,7 @@ int main(int argc, char** argv)
 
     std::printf("laying down %d servers with %d definitions each in %s\n", kServers, kHeldDefinitions,
                 root.string().c_str());
-    const std::string licenseFile = LicenseFile();
+    const std::string licenseFile = pld::bench::LicenseFileBytes(3, 290);
     std::vector<std::string> serverPaths;
     for (int i = 1; i <= kServers; ++i) {
         char name[16];
@@ -163,7 +124,7 @@ int main(int argc, char** argv)
     const double copySeconds = Seconds(SteadyClock::now() - copyStart);
     const double copyProcessorSeconds = ProcessorSeconds() - copyProcessorStart;
 
-    SilentPrompts prompts;
+    pld::bench::SilentPrompts prompts;
     pld::HostPlatform host(prompts);
     pld::Platform& platform = host.Get();
     const auto library = pld::AdministrationLibrary::LoadForRun(prompts);

@@ -58,6 +58,15 @@ const char* const kDistributeUsage =
 namespace {
 
 constexpr const char* kPrefix = "pldadd-cli distribute: ";
+// Options of distribute itself that take a value (the source options are SourceOptions').
+constexpr std::string_view kValueOptions[] = {"--to", "--group", "--select", "--licenses", "--duplicate", "--answer"};
+constexpr std::string_view kLatencyOption = "--latency";
+constexpr int kMostLatencyMs = 1000;
+
+bool TakesValue(std::string_view option)
+{
+    return std::find(std::begin(kValueOptions), std::end(kValueOptions), option) != std::end(kValueOptions);
+}
 
 struct Options {
     DefinitionSourceChoice source;
@@ -103,8 +112,7 @@ std::optional<Options> ParseOptions(Prompts& prompts, const std::vector<std::str
             (option == "--json" ? options.json : options.dryRun) = true;
             continue;
         }
-        if (option != "--to" && option != "--group" && option != "--select" && option != "--licenses" &&
-            option != "--duplicate" && option != "--answer") {
+        if (!TakesValue(option)) {
             problem = "unexpected argument '" + option + "'";
             return std::nullopt;
         }
@@ -357,7 +365,53 @@ private:
     std::ostream& m_err;
 };
 
+// The value of --latency, or the problem with it.
+std::optional<std::chrono::milliseconds> ParseLatency(const std::string& value, std::string& problem)
+{
+    const bool digits = !value.empty() && value.size() <= 4 &&
+                        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || std::stoi(value) > kMostLatencyMs) {
+        problem = std::string(kLatencyOption) + " takes a whole number of milliseconds from 0 to " +
+                  std::to_string(kMostLatencyMs);
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(std::stoi(value));
+}
+
 } // namespace
+
+bool TakeLatencyOption(std::vector<std::string>& args, std::chrono::milliseconds& latency, std::ostream& err)
+{
+    latency = std::chrono::milliseconds::zero();
+    std::string problem;
+    bool taken = false;
+    for (size_t i = 0; i < args.size() && problem.empty(); ++i) {
+        // A value is never taken for the option, whatever it reads.
+        DefinitionSourceChoice skipped;
+        std::string ignored;
+        if (TakeSourceOption(args, i, skipped, ignored))
+            continue;
+        if (TakesValue(args[i])) {
+            ++i;
+            continue;
+        }
+        if (args[i] != kLatencyOption)
+            continue;
+        if (i + 1 == args.size()) {
+            problem = std::string(kLatencyOption) + " needs a value";
+        } else if (std::exchange(taken, true)) {
+            problem = "give one " + std::string(kLatencyOption) + " only";
+        } else if (const std::optional<std::chrono::milliseconds> value = ParseLatency(args[i + 1], problem)) {
+            latency = *value;
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            --i;
+        }
+    }
+    if (problem.empty())
+        return true;
+    err << kPrefix << problem << '\n' << kDistributeUsage << kSourceOptionsUsage;
+    return false;
+}
 
 int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vector<std::string>& args,
                          std::ostream& out, std::ostream& err)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ class ConsolePrompts;
 // reported (or would report) an error or for a usage error.
 int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vector<std::string>& args,
                          std::ostream& out, std::ostream& err);
+
+// Takes the option "--latency MS" out of the arguments of distribute: the delay that every
+// file operation of the run waits (LatencyFileSystem), to show how a distribution fares
+// across a slow network; 0 without it. Kept out of the usage text: it is a demonstration aid.
+// False, having said why on err, for a value that is no whole number of milliseconds from 0
+// to 1000.
+bool TakeLatencyOption(std::vector<std::string>& args, std::chrono::milliseconds& latency, std::ostream& err);
 
 extern const char* const kDistributeUsage;
 

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,10 +47,14 @@ int main(int argc, char** argv)
         return all.empty() ? 2 : 0;
     }
     const std::string command = all[0];
-    const std::vector<std::string> args(all.begin() + 1, all.end());
+    std::vector<std::string> args(all.begin() + 1, all.end());
 
+    // A distribution may run behind a delay per file operation, for demonstrations.
+    std::chrono::milliseconds latency{};
+    if (command == "distribute" && !AsksForHelp(args) && !pld::TakeLatencyOption(args, latency, std::cerr))
+        return 2;
     pld::ConsolePrompts prompts;
-    pld::HostPlatform host(prompts);
+    pld::HostPlatform host(prompts, latency);
 
     if (command == "ini") {
         if (AsksForHelp(args)) {

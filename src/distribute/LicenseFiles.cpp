@@ -159,10 +159,15 @@ public:
     // has one that cannot be read, which is told: anything but a regular file among them.
     void OpenPrevious(const std::filesystem::path& path)
     {
+        // Read here and through the library, beside the file system: its open, its header
+        // and each record carried over.
+        m_platform.files.NoteOperationsBeside(1);
         m_previous = FileDescriptor(OpenRegularFileForReading(path));
         if (!m_previous.IsOpen() && errno == ENOENT)
             return;
         std::array<char, kHeaderSize> header{};
+        if (m_previous.IsOpen())
+            m_platform.files.NoteOperationsBeside(1);
         if (!m_previous.IsOpen() || !ReadFromStart(m_previous.Get(), header)) {
             m_platform.prompts.Tell(kReadError, PromptIcon::Exclamation);
             m_previous.Close();
@@ -220,6 +225,7 @@ private:
         std::vector<char> old(std::max<size_t>(m_nPreviousRecordSize, kRecordFieldsEnd));
         const std::span<char> oldRecord(old.data(), m_nPreviousRecordSize);
         for (unsigned int number = 1; number <= m_nPreviousCount && written < wanted; ++number) {
+            m_platform.files.NoteOperationsBeside(1);
             m_library.GetRecord(m_previous.Get(), static_cast<int>(number), oldRecord);
             const std::string_view first = LicenseText(old, kTextOffsets[0]);
             const std::string_view second = LicenseText(old, kTextOffsets[1]);

@@ -8,6 +8,7 @@
 #include "model/DefinitionsLayout.h"
 #include "model/NextToken.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
@@ -24,6 +25,9 @@ constexpr int kOldEventRecordSize = 250;
 constexpr int kEventRecordSize = 280;
 constexpr std::string_view kEventSource = "PLDADD Utility";
 constexpr std::string_view kEventText = "Application Definitions Distributed";
+// What the library does with a server's log, on the host's files and so beside the file
+// system: open or create it, lock it, write the record, close it.
+constexpr int kEventLogOperations = 4;
 
 } // namespace
 
@@ -51,8 +55,9 @@ bool WriteServerEvent(Platform& platform, const AdministrationLibrary& library, 
     const std::string logFile = JoinPath(JoinPath(serverDirectory, "LOGS"), logName);
     const std::string event = date + ";" + SessionTimeText(now) + ";;;;;" + std::string(kEventSource) + ";" +
                               std::string(kEventText) + ";";
-    return library.WriteEvent(platform.paths.Resolve(logFile), locationName, event,
-                              oldFormat ? kOldEventRecordSize : kEventRecordSize);
+    const std::filesystem::path hostFile = platform.paths.Resolve(logFile);
+    platform.files.NoteOperationsBeside(kEventLogOperations);
+    return library.WriteEvent(hostFile, locationName, event, oldFormat ? kOldEventRecordSize : kEventRecordSize);
 }
 
 } // namespace pld

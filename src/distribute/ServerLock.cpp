@@ -33,7 +33,7 @@ std::string StartedText()
 
 ServerLock::ServerLock(Platform& platform, std::string_view serverDirectory)
     : m_platform(platform), m_server(serverDirectory),
-      m_lock(LockPath(platform, serverDirectory), StartedText())
+      m_lock(platform.files, LockPath(platform, serverDirectory), StartedText())
 {
 }
 

@@ -495,6 +495,8 @@ std::optional<FileStatus> HostFileSystem::Status(const std::filesystem::path& pa
     status.isDirectory = S_ISDIR(st.st_mode);
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.lastWriteNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    status.device = static_cast<std::uint64_t>(st.st_dev);
+    status.inode = static_cast<std::uint64_t>(st.st_ino);
     return status;
 }
 

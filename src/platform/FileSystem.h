@@ -16,6 +16,9 @@ struct FileStatus {
     std::uint64_t size = 0;
     // Last write time in nanoseconds since the Unix epoch, as the file system records it.
     std::int64_t lastWriteNs = 0;
+    // What the file is, whatever name reached it: its device and inode.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 struct DirectoryEntry {
@@ -85,6 +88,12 @@ public:
     // serves one thread at a time; nothing when this one cannot be shared out, and its users
     // then keep to one thread.
     virtual std::unique_ptr<FileSystem> Fork() { return nullptr; }
+
+    // Told of `count` host file operations that a caller made beside this interface on the
+    // files it serves (a lock file's exclusive create, the administration library's event
+    // log), so that a file system standing in for a slower one (LatencyFileSystem) charges
+    // them as its own. The host's own has nothing to do.
+    virtual void NoteOperationsBeside(int /*count*/) {}
 };
 
 // Syncs a whole unit of work (one server's files) together instead of file by file.

@@ -133,8 +133,8 @@ std::optional<LockFileContent> ParseLockFile(const std::string& text)
     return content;
 }
 
-LockFile::LockFile(std::filesystem::path path, std::string started)
-    : m_path(std::move(path)), m_started(std::move(started))
+LockFile::LockFile(FileSystem& files, std::filesystem::path path, std::string started)
+    : m_files(files), m_path(std::move(path)), m_started(std::move(started))
 {
 }
 
@@ -148,6 +148,7 @@ LockFile::Result LockFile::TryAcquire()
     if (m_acquired)
         return Result::Acquired;
     struct stat folder {};
+    Note(1);
     if (::stat(m_path.parent_path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         return Result::Unlockable;
     m_folder = {folder.st_dev, folder.st_ino};
@@ -165,6 +166,7 @@ LockFile::Result LockFile::TryAcquire()
         if (created != Result::Held)
             return created;
         struct stat existing {};
+        Note(1);
         if (::lstat(m_path.c_str(), &existing) != 0)
             continue; // let go meanwhile
         if (S_ISDIR(existing.st_mode)) {
@@ -183,9 +185,11 @@ LockFile::Result LockFile::TryAcquire()
 
 LockFile::Result LockFile::Create()
 {
+    Note(1);
     const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno == EEXIST ? Result::Held : Result::Unlockable;
+    Note(1); // the write
     const LockHolder self{HostName(), static_cast<long>(::getpid()), m_started};
     const std::string text = LockFileText(self, ProcessStart(self.process));
     struct stat status {};
@@ -193,6 +197,7 @@ LockFile::Result LockFile::Create()
                          ::fstat(fd, &status) == 0;
     ::close(fd);
     if (!written) {
+        Note(1);
         ::unlink(m_path.c_str());
         return Result::Unlockable;
     }
@@ -205,6 +210,7 @@ LockFile::Result LockFile::Create()
 bool LockFile::IsStale(std::chrono::system_clock::time_point modified)
 {
     m_holder = {};
+    Note(1);
     const std::optional<std::string> text = ReadSmallFile(m_path);
     m_judged = text.value_or(std::string());
     const std::optional<LockFileContent> content = text ? ParseLockFile(*text) : std::nullopt;
@@ -222,15 +228,20 @@ bool LockFile::RemoveStale(const Identity& stale)
 {
     const std::filesystem::path aside =
         m_path.string() + "." + HostName() + "." + std::to_string(::getpid()) + ".stale";
+    Note(1);
     if (::rename(m_path.c_str(), aside.c_str()) != 0)
         return false;
     struct stat moved {};
+    Note(2); // its status and its text
     const bool same = ::lstat(aside.c_str(), &moved) == 0 && Identity{moved.st_dev, moved.st_ino} == stale &&
                       (S_ISLNK(moved.st_mode) || ReadSmallFile(aside) == m_judged);
     // A lock made after we judged the old one stale belongs back in place, unless a third
     // process has made yet another one meanwhile.
-    if (!same)
+    if (!same) {
+        Note(1);
         ::link(aside.c_str(), m_path.c_str());
+    }
+    Note(1);
     ::unlink(aside.c_str());
     return same;
 }
@@ -252,9 +263,12 @@ void LockFile::Release()
     }
     // Only our own file: a process that judged ours stale may have replaced it.
     struct stat current {};
+    Note(2); // its status and its text
     if (::lstat(m_path.c_str(), &current) == 0 && Identity{current.st_dev, current.st_ino} == made &&
-        ReadSmallFile(m_path) == text)
+        ReadSmallFile(m_path) == text) {
+        Note(1);
         ::unlink(m_path.c_str());
+    }
 }
 
 } // namespace pld

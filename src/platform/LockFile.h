@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "platform/FileSystem.h"
+
 namespace pld {
 
 // Who holds a lock file, as its holder wrote it.
@@ -26,6 +28,10 @@ struct LockHolder {
 // A process may take the same lock more than once (by any path that reaches the same folder):
 // the file is removed when the last of its holders lets go. Symbolic links are never followed:
 // a link at the lock's name is a foreign file, stale by its age.
+//
+// The lock works on the host's files itself, for the exclusive create and the identity checks
+// that FileSystem does not offer; the file system of the folder is told of each operation
+// (FileSystem::NoteOperationsBeside).
 class LockFile {
 public:
     static constexpr std::chrono::minutes kStaleAge{10};
@@ -36,8 +42,9 @@ public:
         Unlockable, // the file cannot be made (no such folder, no permission): nothing to wait for
     };
 
-    // `path` names the lock file; `started` is this process's date and time text to record.
-    LockFile(std::filesystem::path path, std::string started);
+    // `path` names the lock file, a host path on `files`; `started` is this process's date and
+    // time text to record.
+    LockFile(FileSystem& files, std::filesystem::path path, std::string started);
     ~LockFile();
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
@@ -62,7 +69,9 @@ private:
     bool IsStale(std::chrono::system_clock::time_point modified);
     // Moves the stale file aside and removes it; false when what was moved was not that file.
     bool RemoveStale(const Identity& stale);
+    void Note(int operations) { m_files.NoteOperationsBeside(operations); }
 
+    FileSystem& m_files;
     std::filesystem::path m_path;
     std::string m_started;
     LockHolder m_holder;

@@ -8,8 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include <sys/stat.h>
-
 namespace pld {
 
 namespace {
@@ -125,11 +123,10 @@ std::filesystem::path PathResolver::Resolve(std::string_view text) const
 
 std::optional<FolderIdentity> PathResolver::IdentifyFolder(std::string_view text) const
 {
-    // The file system interface has no notion of identity; a status call of the host does.
-    struct stat status {};
-    if (::stat(Resolve(text).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    const std::optional<FileStatus> status = m_fileSystem.Status(Resolve(text));
+    if (!status || !status->isDirectory)
         return std::nullopt;
-    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return FolderIdentity{status->device, status->inode};
 }
 
 const PathResolver::NetworkRoot* PathResolver::FindNetworkRoot(const std::vector<std::string_view>& components) const

@@ -52,6 +52,16 @@ protected:
     test::TestPlatform platform;
 };
 
+// The identity of a folder is what its file system tells of it, like every other question.
+TEST_F(IsSameServerTest, AFolderWhoseStatusCannotBeHadIsNoKnownFolder)
+{
+    const PathResolver& paths = platform.Paths();
+    ASSERT_TRUE(paths.IdentifyFolder("F:\\SRC"));
+    platform.Files().FailPath(test::FaultyFileSystem::Op::Status, "/f/SRC");
+    EXPECT_FALSE(paths.IdentifyFolder("F:\\SRC"));
+    EXPECT_TRUE(paths.IdentifyFolder("F:\\OTHER"));
+}
+
 TEST_F(IsSameServerTest, PathsAreTheSameServerWhenTheyReachOneFolder)
 {
     const std::string host = (root.Path() / "f" / "SRC").string();

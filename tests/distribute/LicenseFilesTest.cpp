@@ -187,12 +187,16 @@ TEST_F(LicenseFilesTest, LicencesInUseAreCarriedOverFromThePreviousFile)
     struct Case {
         unsigned int count;
         size_t carried;
+        int read; // the previous file's open, its header and the records read until enough were carried
     };
-    for (const Case c : {Case{5, 3}, Case{2, 2}, Case{0, 0}}) {
+    for (const Case c : {Case{5, 3, 2 + 5}, Case{2, 2, 2 + 3}, Case{0, 0, 2}}) {
         SCOPED_TRACE(c.count);
         m_platform.Random().Seed(1);
         SetCount(c.count);
+        m_platform.Files().ResetCounts();
         EXPECT_EQ(Write("EDITOR", "EDITOR1", 290).count, c.count);
+        // Read beside the file system: it is told of every read.
+        EXPECT_EQ(m_platform.Files().OperationsBeside(), c.read);
 
         const std::vector<int> draws = Draws(c.count);
         const std::vector<std::pair<std::string, std::string>> texts = {{"  Alice  ", ""}, {"", "Carol"}, {"Dave", "x"}};

@@ -84,6 +84,16 @@ TEST_F(ServerEventTest, LogNameDateAndRecordSizeFollowTheServerGeneration)
     }
 }
 
+// The library writes the log on the host's files itself: the file system hears of it.
+TEST_F(ServerEventTest, TheLibrarysWorkOnTheLogIsToldToTheFileSystem)
+{
+    ASSERT_NE(m_library, nullptr);
+    const std::string server = MakeServer("S", "Version=2.9\r\n");
+    m_platform.Files().ResetCounts();
+    EXPECT_TRUE(WriteServerEvent(m_platform.Get(), *m_library, server));
+    EXPECT_EQ(m_platform.Files().OperationsBeside(), 4); // open, lock, write, close
+}
+
 TEST_F(ServerEventTest, EventsOfADayGoToOneLogAndTheNextDayStartsAnother)
 {
     ASSERT_NE(m_library, nullptr);

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/LockFile.h"
 #include "support/ChildProcess.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
 
 namespace pld {
@@ -27,7 +29,8 @@ unsigned long long OwnStart()
 {
     // The start recorded by a lock this process makes.
     test::TempDir dir;
-    LockFile lock(dir.Path() / "L", "x");
+    HostFileSystem files;
+    LockFile lock(files, dir.Path() / "L", "x");
     lock.TryAcquire();
     const std::optional<LockFileContent> content = ParseLockFile(dir.Read("L"));
     return content ? content->processStart : 0;
@@ -45,12 +48,13 @@ class LockFileTest : public testing::Test {
 protected:
     std::filesystem::path Path() const { return dir.Path() / "PLDADD.LCK"; }
     test::TempDir dir;
+    HostFileSystem files;
 };
 
 TEST_F(LockFileTest, NamesItsHolderAndGoesAwayWhenLetGo)
 {
     {
-        LockFile lock(Path(), "1999/03/15 10:00:00");
+        LockFile lock(files, Path(), "1999/03/15 10:00:00");
         ASSERT_EQ(lock.TryAcquire(), LockFile::Result::Acquired);
         const std::optional<LockFileContent> content = ParseLockFile(dir.Read("PLDADD.LCK"));
         ASSERT_TRUE(content);
@@ -66,14 +70,14 @@ TEST_F(LockFileTest, AnotherLiveProcessHoldsIt)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        LockFile lock(Path(), "child");
+        LockFile lock(files, Path(), "child");
         lock.TryAcquire();
         ::pause(); // holds it until killed
         ::_exit(0);
     }
     while (!std::filesystem::exists(Path()) || std::filesystem::file_size(Path()) == 0)
         ::usleep(1000);
-    LockFile lock(Path(), "parent");
+    LockFile lock(files, Path(), "parent");
     EXPECT_EQ(lock.TryAcquire(), LockFile::Result::Held);
     EXPECT_EQ(lock.Holder().process, child);
     EXPECT_EQ(lock.Holder().started, "child");
@@ -112,7 +116,7 @@ TEST_F(LockFileTest, StaleLocksAreTakenOverAndLiveOnesKept)
         SCOPED_TRACE(c.what);
         dir.Write("PLDADD.LCK", c.text);
         Age(Path(), c.age);
-        LockFile lock(Path(), "new");
+        LockFile lock(files, Path(), "new");
         EXPECT_EQ(lock.TryAcquire(), c.taken ? LockFile::Result::Acquired : LockFile::Result::Held);
         const std::optional<LockFileContent> now = ParseLockFile(dir.Read("PLDADD.LCK"));
         EXPECT_EQ(now && now->holder.started == "new", c.taken);
@@ -127,8 +131,8 @@ TEST_F(LockFileTest, OneProcessTakesItAgainThroughAnyPathAndLetsGoLast)
 {
     std::filesystem::create_directory(dir.Path() / "SYSTEM");
     std::filesystem::create_directory_symlink(dir.Path() / "SYSTEM", dir.Path() / "OTHER");
-    auto first = std::make_unique<LockFile>(dir.Path() / "SYSTEM/PLDADD.LCK", "a");
-    LockFile second(dir.Path() / "OTHER/PLDADD.LCK", "b");
+    auto first = std::make_unique<LockFile>(files, dir.Path() / "SYSTEM/PLDADD.LCK", "a");
+    LockFile second(files, dir.Path() / "OTHER/PLDADD.LCK", "b");
     ASSERT_EQ(first->TryAcquire(), LockFile::Result::Acquired);
     ASSERT_EQ(second.TryAcquire(), LockFile::Result::Acquired);
     first.reset();
@@ -142,7 +146,7 @@ TEST_F(LockFileTest, LinksAndFoldersInTheWayAreNeverFollowedNorRemoved)
     const std::filesystem::path outside = dir.Path() / "outside";
     std::filesystem::create_symlink(outside, Path());
     {
-        LockFile lock(Path(), "x");
+        LockFile lock(files, Path(), "x");
         EXPECT_EQ(lock.TryAcquire(), LockFile::Result::Held);
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
@@ -150,14 +154,14 @@ TEST_F(LockFileTest, LinksAndFoldersInTheWayAreNeverFollowedNorRemoved)
 
     std::filesystem::create_directory(Path());
     Age(Path(), std::chrono::minutes(60));
-    LockFile lock(Path(), "x");
+    LockFile lock(files, Path(), "x");
     EXPECT_EQ(lock.TryAcquire(), LockFile::Result::Held);
     EXPECT_TRUE(std::filesystem::is_directory(Path()));
 }
 
 TEST_F(LockFileTest, ALockTakenOverMeanwhileIsNotRemovedByItsFormerHolder)
 {
-    LockFile lock(Path(), "mine");
+    LockFile lock(files, Path(), "mine");
     ASSERT_EQ(lock.TryAcquire(), LockFile::Result::Acquired);
     std::filesystem::remove(Path());
     dir.Write("PLDADD.LCK", LockFileText({"elsewhere", 42, "theirs"}, 7));
@@ -165,9 +169,39 @@ TEST_F(LockFileTest, ALockTakenOverMeanwhileIsNotRemovedByItsFormerHolder)
     EXPECT_EQ(ParseLockFile(dir.Read("PLDADD.LCK"))->holder.started, "theirs");
 }
 
+// The lock works on the host's files itself: a file system standing in for a slow one must be
+// told of every operation, or the lock's round trips would go uncounted.
+TEST_F(LockFileTest, TellsItsFileSystemOfEveryOperationItMakes)
+{
+    test::FaultyFileSystem counted(files);
+    {
+        LockFile lock(counted, Path(), "x");
+        ASSERT_EQ(lock.TryAcquire(), LockFile::Result::Acquired);
+        EXPECT_EQ(counted.OperationsBeside(), 3); // the folder's status, the create, the write
+        lock.Release();
+        EXPECT_EQ(counted.OperationsBeside(), 6); // the file's status and text, its removal
+    }
+
+    counted.ResetCounts();
+    dir.Write("PLDADD.LCK", LockFileText({ThisHost(), ::getpid(), "live"}, OwnStart()));
+    {
+        // Another holder of this process's would have joined; the file alone is another run's.
+        LockFile lock(counted, Path(), "x");
+        EXPECT_EQ(lock.TryAcquire(), LockFile::Result::Held);
+    }
+    EXPECT_EQ(counted.OperationsBeside(), 4); // the folder, the create refused, the file's status and text
+
+    counted.ResetCounts();
+    Age(Path(), std::chrono::minutes(60));
+    LockFile stale(counted, Path(), "x");
+    ASSERT_EQ(stale.TryAcquire(), LockFile::Result::Acquired);
+    // As above, then moved aside, checked, removed, and created and written anew.
+    EXPECT_EQ(counted.OperationsBeside(), 4 + 4 + 2);
+}
+
 TEST_F(LockFileTest, AFolderThatIsNotThereCannotBeLocked)
 {
-    LockFile lock(dir.Path() / "missing/PLDADD.LCK", "x");
+    LockFile lock(files, dir.Path() / "missing/PLDADD.LCK", "x");
     EXPECT_EQ(lock.TryAcquire(), LockFile::Result::Unlockable);
     EXPECT_FALSE(lock.Acquired());
 }

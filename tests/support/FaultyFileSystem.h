@@ -40,7 +40,13 @@ public:
 
     // Calls of `op` so far, failed ones included.
     int Calls(Op op) const { return m_calls[Index(op)]; }
-    void ResetCounts() { m_calls.fill(0); }
+    // Host operations its users said they made beside it (NoteOperationsBeside).
+    int OperationsBeside() const { return m_beside; }
+    void ResetCounts()
+    {
+        m_calls.fill(0);
+        m_beside = 0;
+    }
 
     std::optional<FileStatus> Status(const std::filesystem::path& path) override;
     std::optional<std::string> ReadFile(const std::filesystem::path& path) override;
@@ -52,6 +58,11 @@ public:
     std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) override;
     void BeginDeferredSync() override;
     bool EndDeferredSync() override;
+    void NoteOperationsBeside(int count) override
+    {
+        m_beside += count;
+        m_inner.NoteOperationsBeside(count);
+    }
 
 private:
     struct PathFailure {
@@ -65,6 +76,7 @@ private:
     FileSystem& m_inner;
     std::array<int, kOpCount> m_calls{};
     std::array<int, kOpCount> m_failNext{};
+    int m_beside = 0;
     std::vector<PathFailure> m_failPaths;
 };
 

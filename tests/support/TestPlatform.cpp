@@ -9,8 +9,9 @@ DriveTable DriveMappedTo(char letter, const std::filesystem::path& host, std::st
     return drives;
 }
 
-TestPlatform::TestPlatform(DriveTable drives)
-    : m_files(m_host),
+TestPlatform::TestPlatform(DriveTable drives, LatencyFileSystem::Delay latency)
+    : m_slowed(m_host, latency, [this](LatencyFileSystem::Delay delay) { m_waited += delay; }),
+      m_files(m_slowed),
       m_drives(std::move(drives)),
       m_paths(m_drives, m_files),
       m_serverFiles(m_paths, m_files),

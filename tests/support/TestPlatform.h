@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
+#include "platform/LatencyFileSystem.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
@@ -19,10 +20,11 @@ DriveTable DriveMappedTo(char letter, const std::filesystem::path& host, std::st
 
 // The platform as a test sees it: the real file system behind a layer that can fail on
 // purpose, a drive table of the test's choosing, recorded prompts, a clock that stands
-// still and a seeded random source.
+// still and a seeded random source. With a latency, every file operation costs that delay
+// as over a slow network (LatencyFileSystem), added up in Waited() instead of waited.
 class TestPlatform {
 public:
-    explicit TestPlatform(DriveTable drives = {});
+    explicit TestPlatform(DriveTable drives = {}, LatencyFileSystem::Delay latency = {});
     TestPlatform(const TestPlatform&) = delete;
     TestPlatform& operator=(const TestPlatform&) = delete;
 
@@ -35,9 +37,12 @@ public:
     FakeClock& Clock() { return m_clock; }
     RandomSource& Random() { return m_random; }
     const PathResolver& Paths() const { return m_paths; }
+    LatencyFileSystem::Delay Waited() const { return m_waited; }
 
 private:
     HostFileSystem m_host;
+    LatencyFileSystem::Delay m_waited{};
+    LatencyFileSystem m_slowed;
     FaultyFileSystem m_files;
     DriveTable m_drives;
     PathResolver m_paths;

@@ -1,0 +1,39 @@
+#include "support/BenchSite.h"
+
+#include <fstream>
+
+namespace pld::bench {
+
+namespace {
+
+constexpr std::size_t kSlotSize = 512;
+constexpr std::size_t kFirstTextOffset = 73;
+
+} // namespace
+
+void WriteFile(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string LicenseFileBytes(int records, int recordSize, std::string_view text)
+{
+    const auto number16 = [](int value) {
+        return std::string{static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)};
+    };
+    std::string file = number16(records) + number16(records) + number16(recordSize);
+    for (int record = 1; record <= records; ++record) {
+        file.resize(static_cast<std::size_t>(record) * kSlotSize, '\0');
+        std::string bytes(static_cast<std::size_t>(recordSize), '\0');
+        bytes.replace(0, 2, "FI");
+        if (!text.empty())
+            bytes.replace(kFirstTextOffset, text.size(), text);
+        file += bytes;
+        file.resize(static_cast<std::size_t>(record + 1) * kSlotSize - 2, '\0');
+        file += "LN";
+    }
+    return file;
+}
+
+} // namespace pld::bench
