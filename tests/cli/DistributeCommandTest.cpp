@@ -9,6 +9,7 @@
 
 #include "ConsolePrompts.h"
 #include "app/CAssistantApp.h"
+#include "app/DistributionJobs.h"
 #include "model/DefinitionsLayout.h"
 #include "platform/Text.h"
 #include "support/SiteBuilder.h"
@@ -246,6 +247,17 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "=3"}, 2, false, "--licenses takes a count"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=5001"}, 2, false, "--licenses takes a count"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=-1"}, 2, false, "--licenses takes a count"},
+        // Servers at once: 1 to 64, digits only.
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "1"}, 0, true, "(F:\\T)\n  Editor - 0 licenses"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "64"}, 0, true, "(F:\\T)\n  Editor - 0 licenses"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "0"}, 2, false, "--jobs takes a number of servers from 1 to 64"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "65"}, 2, false, "--jobs takes a number of servers from 1 to 64"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "-1"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "4a"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", " 4"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", ""}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "4294967297"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs"}, 2, false, "--jobs needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -258,6 +270,10 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
     }
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_EQ(out.str(), std::string(kDistributeUsage) + kSourceOptionsUsage);
+    // The help tells the numbers the command takes.
+    EXPECT_NE(out.str().find("--jobs N          servers worked on at once, 1 to " + std::to_string(kMostJobs) +
+                             " (default " + std::to_string(kDefaultJobs) + ")"),
+              std::string::npos);
 }
 
 // The warnings of the wizard's group page: servers that will receive nothing are named before
