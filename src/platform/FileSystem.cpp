@@ -16,8 +16,6 @@
 
 namespace pld {
 
-namespace {
-
 bool WriteAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -31,6 +29,8 @@ bool WriteAll(int fd, std::string_view data)
     }
     return true;
 }
+
+namespace {
 
 // The folder part of a host path as text.
 std::string FolderOf(const std::string& path)

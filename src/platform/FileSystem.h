@@ -130,6 +130,10 @@ private:
 // anything but a regular file. Symbolic links are followed.
 int OpenRegularFileForReading(const std::filesystem::path& path);
 
+// Writes all of data to the descriptor, a writer of ReplaceFileWith's for instance; false on
+// a write error.
+bool WriteAll(int fd, std::string_view data);
+
 // The real file system of this machine. One thread at a time. Replacements go through a
 // temporary file named after the target and its writer (TemporaryFiles.h) where the system
 // cannot keep the new file nameless until it is complete.

@@ -24,8 +24,8 @@ constexpr std::string_view kSeparator = ";";
 constexpr int kLogPrefixFields = 5;
 constexpr std::size_t kBlockSize = 256 * 1024;
 // Logs are read this much at a time: a server's logs can hold millions of lines, of which
-// only the few new ones are kept.
-constexpr std::size_t kLogChunkBytes = 64 * 1024;
+// only the few new ones are kept. The cache file is written in pieces of the same size.
+constexpr std::size_t kFilePieceBytes = 64 * 1024;
 
 // The flag is what the tokenizer takes first; the rest, the discovered line, is what it
 // leaves (nothing when the entry has no separator).
@@ -233,7 +233,7 @@ void CAutoDiscCache::ProcessLogFile(std::string_view path, const LogBytes& bytes
     // reason) is passed over and does not count as read; the entries added from it stay.
     // Reading never creates a file.
     const bool read = m_platform.files.ReadFileInChunks(
-                          m_platform.paths.Resolve(path), kLogChunkBytes,
+                          m_platform.paths.Resolve(path), kFilePieceBytes,
                           [&](std::string_view piece) { return lines.Split(piece, false, addLine); }) &&
                       lines.Split({}, true, addLine);
     if (read)
@@ -289,21 +289,28 @@ void CAutoDiscCache::SaveCache()
     if (m_cacheFile == CacheFile::Unreadable)
         return;
     WaitCursor wait(m_platform.prompts);
-    constexpr std::string_view kLineEnd = "\r\n";
-    std::size_t size = m_strLastLog.size() + kLineEnd.size();
-    for (const std::string_view entry : m_entries)
-        size += entry.size() + kLineEnd.size();
-    std::string text;
-    text.reserve(size);
-    text += m_strLastLog;
-    text += kLineEnd;
-    for (const std::string_view entry : m_entries) {
-        if (entry.empty())
-            continue;
-        text += entry;
-        text += kLineEnd;
-    }
-    m_platform.files.ReplaceFile(m_platform.paths.Resolve(m_strCachePath), text);
+    // A piece at a time, so that the file's text is never held whole beside the entries.
+    m_platform.files.ReplaceFileWith(m_platform.paths.Resolve(m_strCachePath), [this](int file) {
+        constexpr std::string_view kLineEnd = "\r\n";
+        std::string piece;
+        piece.reserve(kFilePieceBytes);
+        const auto put = [&](std::string_view line) {
+            piece += line;
+            piece += kLineEnd;
+            if (piece.size() < kFilePieceBytes)
+                return true;
+            const bool written = WriteAll(file, piece);
+            piece.clear();
+            return written;
+        };
+        if (!put(m_strLastLog))
+            return false;
+        for (const std::string_view entry : m_entries) {
+            if (!entry.empty() && !put(entry))
+                return false;
+        }
+        return WriteAll(file, piece);
+    });
 }
 
 std::string_view CAutoDiscCache::Store(std::string_view text)
