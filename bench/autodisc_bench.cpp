@@ -2,10 +2,14 @@
 // 1,000,000 log lines holding 100,000 distinct discovered lines in 20 daily .DEF files.
 // The refresh (reading every log into a new cache) and the load of the cache file into
 // definitions are timed against `sort -u` of the same discovered lines, run in this same
-// run. Each phase runs in a fresh process of this program, so that the peak memory it
+// run. The Refresh View of the choose page (the logs read and the definitions built at once)
+// is measured for its memory: the peak of the heap, counted by this program's own allocation
+// functions, against the bytes of the distinct discovered lines plus those of the definitions
+// built. Each phase runs in a fresh process of this program, so that the peak memory it
 // reports is that phase's own and not what laying down the logs left behind.
 //
 // usage: autodisc_bench
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -32,6 +37,82 @@
 #include "sources/CAutoDiscCache.h"
 
 extern char** environ;
+
+// Every allocation of the program is counted by its usable size, so that a phase knows how
+// much of the heap it holds at most. The benchmark runs on one thread.
+namespace {
+
+std::size_t g_heapBytes = 0;
+std::size_t g_heapPeak = 0;
+
+void* Counted(void* block)
+{
+    if (!block)
+        throw std::bad_alloc();
+    g_heapBytes += ::malloc_usable_size(block);
+    g_heapPeak = std::max(g_heapPeak, g_heapBytes);
+    return block;
+}
+
+void Release(void* block) noexcept
+{
+    if (!block)
+        return;
+    g_heapBytes -= ::malloc_usable_size(block);
+    std::free(block);
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return Counted(std::malloc(std::max<std::size_t>(size, 1)));
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    const auto align = static_cast<std::size_t>(alignment);
+    return Counted(std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return operator new(size, alignment);
+}
+void operator delete(void* block) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    Release(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    Release(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    Release(block);
+}
 
 namespace {
 
@@ -148,25 +229,86 @@ std::size_t LayDownServer(const std::filesystem::path& server, const std::filesy
     return distinctBytes;
 }
 
+// What one phase measured; the figures it has no use for stay 0.
+struct PhaseResult {
+    double seconds = -1;
+    double saveSeconds = 0;
+    int entries = 0;
+    int definitions = 0;
+    long baselineKb = 0;     // resident at the phase's start
+    long peakKb = 0;         // resident at most
+    long heapPeak = 0;       // heap bytes held at most above those held at the phase's start
+    long workPeak = 0;       // the same up to the writing of the cache file
+    long definitionBytes = 0; // heap bytes the definitions built hold
+};
+
+constexpr const char* kPhaseFormat =
+    "seconds=%lf save=%lf entries=%d definitions=%d baseline=%ld peak=%ld heap=%ld work=%ld definitionBytes=%ld\n";
+
+int Report(const PhaseResult& result)
+{
+    std::printf(kPhaseFormat, result.seconds, result.saveSeconds, result.entries, result.definitions,
+                result.baselineKb, result.peakKb, result.heapPeak, result.workPeak, result.definitionBytes);
+    return 0;
+}
+
+class Phase {
+public:
+    Phase() : m_baselineKb(StatusKb("VmRSS")), m_heapAtStart(g_heapBytes), m_start(Clock::now())
+    {
+        g_heapPeak = g_heapBytes;
+    }
+
+    double Seconds() const { return SecondsSince(m_start); }
+    long HeapPeak() const { return static_cast<long>(g_heapPeak - m_heapAtStart); }
+    // The figures so far, with the heap's peak since the start of the phase.
+    PhaseResult Result() const
+    {
+        PhaseResult result;
+        result.baselineKb = m_baselineKb;
+        result.peakKb = StatusKb("VmHWM");
+        result.heapPeak = HeapPeak();
+        return result;
+    }
+
+private:
+    long m_baselineKb;
+    std::size_t m_heapAtStart;
+    Clock::time_point m_start;
+};
+
+pld::CDateFormat UsDateFormat()
+{
+    pld::RegionalSettings settings;
+    settings.dateSeparator = "/";
+    settings.dateOrder = "0";
+    pld::CDateFormat dateFormat;
+    dateFormat.Init(settings);
+    return dateFormat;
+}
+
 // Refresh: every log read into a new cache; then the cache file written.
 int RunRefreshPhase(const std::string& server)
 {
     YesPrompts prompts;
     pld::HostPlatform host(prompts);
-    const long baselineKb = StatusKb("VmRSS");
-    const Clock::time_point start = Clock::now();
+    const Phase phase;
     double refreshSeconds = 0;
     int entries = 0;
+    long workPeak = 0;
     {
         pld::CAutoDiscCache cache(host.Get(), server);
         cache.ProcessLogs();
-        refreshSeconds = SecondsSince(start);
+        refreshSeconds = phase.Seconds();
+        workPeak = phase.HeapPeak();
         entries = cache.GetCount();
     } // writes SYSTEM\AUTODISC.DAT
-    const double saveSeconds = SecondsSince(start) - refreshSeconds;
-    std::printf("seconds=%f save=%f entries=%d baseline=%ld peak=%ld\n", refreshSeconds, saveSeconds, entries,
-                baselineKb, StatusKb("VmHWM"));
-    return 0;
+    PhaseResult result = phase.Result();
+    result.workPeak = workPeak;
+    result.seconds = refreshSeconds;
+    result.saveSeconds = phase.Seconds() - refreshSeconds;
+    result.entries = entries;
+    return Report(result);
 }
 
 // Load: the cache file read and turned into definitions.
@@ -174,30 +316,48 @@ int RunLoadPhase(const std::string& server)
 {
     YesPrompts prompts;
     pld::HostPlatform host(prompts);
-    pld::RegionalSettings settings;
-    settings.dateSeparator = "/";
-    settings.dateOrder = "0";
-    pld::CDateFormat dateFormat;
-    dateFormat.Init(settings);
-    const long baselineKb = StatusKb("VmRSS");
-    const Clock::time_point start = Clock::now();
+    const pld::CDateFormat dateFormat = UsDateFormat();
+    const Phase phase;
     pld::CAppDefList list(host.Get(), dateFormat);
     std::unique_ptr<pld::CAutoDiscCache> cache;
     pld::LoadAutoDiscovered(list, cache, host.Get(), dateFormat, server, false);
-    const double seconds = SecondsSince(start);
-    std::printf("seconds=%f save=0 entries=%d definitions=%d baseline=%ld peak=%ld\n", seconds, cache->GetCount(),
-                list.GetCount(), baselineKb, StatusKb("VmHWM"));
-    return 0;
+    PhaseResult result = phase.Result();
+    result.seconds = phase.Seconds();
+    result.entries = cache->GetCount();
+    result.definitions = list.GetCount();
+    return Report(result);
 }
 
-struct PhaseResult {
-    double seconds = -1;
-    double saveSeconds = 0;
-    int entries = 0;
-    int definitions = 0;
-    long baselineKb = 0;
-    long peakKb = 0;
-};
+// Refresh View on a server whose logs were never read: every log read and the definitions
+// built, as the choose page does; then the definitions and the cache go, the cache file
+// written as at the end of the program.
+int RunViewPhase(const std::string& server)
+{
+    YesPrompts prompts;
+    pld::HostPlatform host(prompts);
+    const pld::CDateFormat dateFormat = UsDateFormat();
+    const Phase phase;
+    auto list = std::make_unique<pld::CAppDefList>(host.Get(), dateFormat);
+    std::unique_ptr<pld::CAutoDiscCache> cache;
+    pld::LoadAutoDiscovered(*list, cache, host.Get(), dateFormat, server, true);
+    const double seconds = phase.Seconds();
+    const long workPeak = phase.HeapPeak();
+    const int entries = cache->GetCount();
+    const int definitions = list->GetCount();
+    const std::size_t held = g_heapBytes;
+    list.reset();
+    const long definitionBytes = static_cast<long>(held - g_heapBytes);
+    const Clock::time_point save = Clock::now();
+    cache.reset();
+    PhaseResult result = phase.Result();
+    result.seconds = seconds;
+    result.saveSeconds = SecondsSince(save);
+    result.entries = entries;
+    result.definitions = definitions;
+    result.workPeak = workPeak;
+    result.definitionBytes = definitionBytes;
+    return Report(result);
+}
 
 PhaseResult RunPhase(const char* phase, const std::filesystem::path& server)
 {
@@ -208,15 +368,11 @@ PhaseResult RunPhase(const char* phase, const std::filesystem::path& server)
     if (!child)
         return result;
     char line[512] = {};
-    if (std::fgets(line, sizeof line, child)) {
-        if (std::strstr(line, "definitions="))
-            std::sscanf(line, "seconds=%lf save=%lf entries=%d definitions=%d baseline=%ld peak=%ld", &result.seconds,
-                        &result.saveSeconds, &result.entries, &result.definitions, &result.baselineKb,
-                        &result.peakKb);
-        else
-            std::sscanf(line, "seconds=%lf save=%lf entries=%d baseline=%ld peak=%ld", &result.seconds,
-                        &result.saveSeconds, &result.entries, &result.baselineKb, &result.peakKb);
-    }
+    if (!std::fgets(line, sizeof line, child) ||
+        std::sscanf(line, kPhaseFormat, &result.seconds, &result.saveSeconds, &result.entries, &result.definitions,
+                    &result.baselineKb, &result.peakKb, &result.heapPeak, &result.workPeak,
+                    &result.definitionBytes) != 9)
+        result.seconds = -1;
     ::pclose(child);
     return result;
 }
@@ -256,10 +412,19 @@ long CountLines(const std::filesystem::path& path)
 
 } // namespace
 
+double Megabytes(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string_view(argv[1]) == "--phase")
-        return std::string_view(argv[2]) == "refresh" ? RunRefreshPhase(argv[3]) : RunLoadPhase(argv[3]);
+    if (argc == 4 && std::string_view(argv[1]) == "--phase") {
+        const std::string_view phase = argv[2];
+        if (phase == "view")
+            return RunViewPhase(argv[3]);
+        return phase == "refresh" ? RunRefreshPhase(argv[3]) : RunLoadPhase(argv[3]);
+    }
 
     char pattern[] = "/tmp/pldadd-autodisc-bench-XXXXXX";
     if (!::mkdtemp(pattern)) {
@@ -273,20 +438,22 @@ int main(int argc, char** argv)
     std::printf("laid down %d log lines (%d distinct discovered lines, %zu bytes) in %d files in %.1f s\n", kLogLines,
                 kDistinctLines, distinctBytes, kLogFiles, SecondsSince(layStart));
 
+    // Each of the first two reads every log: the cache file the first leaves goes first.
+    const PhaseResult view = RunPhase("view", server);
+    std::error_code ignored;
+    std::filesystem::remove(server / "SYSTEM" / "AUTODISC.DAT", ignored);
     const PhaseResult refresh = RunPhase("refresh", server);
     const PhaseResult load = RunPhase("load", server);
     const double sortSeconds = TimeSortUnique(root / "discovered.txt", root / "sorted.txt");
     const long sortedLines = CountLines(root / "sorted.txt");
-    std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
-    if (refresh.seconds < 0 || load.seconds < 0 || sortSeconds < 0) {
+    if (view.seconds < 0 || refresh.seconds < 0 || load.seconds < 0 || sortSeconds < 0) {
         std::fprintf(stderr, "a phase failed\n");
         return 1;
     }
 
-    const double loadDeltaMb = static_cast<double>(load.peakKb - load.baselineKb) / 1024.0;
-    const double refreshDeltaMb = static_cast<double>(refresh.peakKb - refresh.baselineKb) / 1024.0;
-    const double distinctMb = static_cast<double>(distinctBytes) / (1024.0 * 1024.0);
+    const double distinctMb = Megabytes(static_cast<double>(distinctBytes));
+    const double definitionMb = Megabytes(static_cast<double>(view.definitionBytes));
     std::printf("refresh (ProcessLogs):       %.3f s, %d entries (cache file written in %.3f s)\n", refresh.seconds,
                 refresh.entries, refresh.saveSeconds);
     std::printf("load into definitions:       %.3f s, %d entries, %d definitions\n", load.seconds, load.entries,
@@ -295,10 +462,26 @@ int main(int argc, char** argv)
     std::printf("ratio (refresh+load)/sort:   %.2f (target at most 1.5)\n",
                 (refresh.seconds + load.seconds) / sortSeconds);
     std::printf("ratio refresh/sort:          %.2f\n", refresh.seconds / sortSeconds);
-    std::printf("peak memory of the load:     %.1f MB above %.1f MB at its start = %.2f x the %.1f MB of distinct "
-                "lines (target at most 3)\n",
-                loadDeltaMb, static_cast<double>(load.baselineKb) / 1024.0, loadDeltaMb / distinctMb, distinctMb);
-    std::printf("peak memory of the refresh:  %.1f MB above %.1f MB at its start = %.2f x\n", refreshDeltaMb,
-                static_cast<double>(refresh.baselineKb) / 1024.0, refreshDeltaMb / distinctMb);
+    std::printf("Refresh View:                %.3f s, %d entries, %d definitions holding %.1f MB "
+                "(cache file written in %.3f s)\n",
+                view.seconds, view.entries, view.definitions, definitionMb, view.saveSeconds);
+    const double viewBase = static_cast<double>(distinctBytes) + static_cast<double>(view.definitionBytes);
+    std::printf("heap peak of Refresh View:   %.1f MB = %.2f x the %.1f MB of distinct lines plus the %.1f MB of "
+                "definitions (target at most 3); %.2f x with the cache file written at the end\n",
+                Megabytes(static_cast<double>(view.workPeak)), static_cast<double>(view.workPeak) / viewBase,
+                distinctMb, definitionMb, static_cast<double>(view.heapPeak) / viewBase);
+    const auto heapLine = [&](const char* what, const PhaseResult& phase) {
+        std::printf("%-28s %.1f MB = %.2f x the distinct lines (resident: %.1f MB above %.1f MB at the start)\n",
+                    what, Megabytes(static_cast<double>(phase.heapPeak)),
+                    static_cast<double>(phase.heapPeak) / static_cast<double>(distinctBytes),
+                    static_cast<double>(phase.peakKb - phase.baselineKb) / 1024.0,
+                    static_cast<double>(phase.baselineKb) / 1024.0);
+    };
+    std::printf("heap peak reading the logs:  %.1f MB = %.2f x the distinct lines\n",
+                Megabytes(static_cast<double>(refresh.workPeak)),
+                static_cast<double>(refresh.workPeak) / static_cast<double>(distinctBytes));
+    heapLine("heap peak of the refresh:", refresh);
+    heapLine("heap peak of the load:", load);
+    heapLine("heap peak of Refresh View:", view);
     return 0;
 }

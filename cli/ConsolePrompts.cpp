@@ -41,19 +41,20 @@ PromptAnswer ConsolePrompts::Show(std::string_view text, PromptIcon icon, Prompt
 {
     if (icon == PromptIcon::Exclamation || icon == PromptIcon::Stop)
         ++m_nProblems;
-    m_progress.Clear();
     // Message boxes break lines with "\n"; keep the console output one message per block.
     // Messages quote server data, which must not act on the terminal.
-    m_messages << "pldadd-cli: " << IconWord(icon) << ": " << TerminalText(caption) << (caption.empty() ? "" : ": ")
-               << TerminalText(text, LineBreaks::Keep) << '\n';
+    std::string message = std::string("pldadd-cli: ") + IconWord(icon) + ": " + TerminalText(caption) +
+                          (caption.empty() ? "" : ": ") + TerminalText(text, LineBreaks::Keep);
     PromptAnswer answer = PromptAnswer::Ok;
     switch (buttons) {
-    case PromptButtons::Ok: return PromptAnswer::Ok;
+    case PromptButtons::Ok: break;
     case PromptButtons::OkCancel: answer = m_answer == PromptAnswer::Yes ? PromptAnswer::Ok : PromptAnswer::Cancel; break;
     case PromptButtons::YesNo:
     case PromptButtons::YesNoCancel: answer = m_answer == PromptAnswer::Yes ? PromptAnswer::Yes : PromptAnswer::No; break;
     }
-    m_messages << "pldadd-cli: answered " << AnswerWord(answer) << '\n';
+    if (buttons != PromptButtons::Ok)
+        message += std::string("\npldadd-cli: answered ") + AnswerWord(answer);
+    m_progress.Say(message);
     return answer;
 }
 

@@ -14,7 +14,7 @@ class ConsolePrompts : public Prompts {
 public:
     // Standard error, with progress when it is a terminal.
     ConsolePrompts();
-    ConsolePrompts(std::ostream& messages, bool terminal) : m_messages(messages), m_progress(messages, terminal) {}
+    ConsolePrompts(std::ostream& messages, bool terminal) : m_progress(messages, terminal) {}
 
     ProgressLine& Progress() { return m_progress; }
 
@@ -31,7 +31,6 @@ public:
     void PumpOneMessage() override;
 
 private:
-    std::ostream& m_messages;
     ProgressLine m_progress;
     long long m_nPumped = 0;
     PromptAnswer m_answer = PromptAnswer::No;

@@ -9,9 +9,11 @@
 #include "ConsolePrompts.h"
 #include "Json.h"
 #include "SourceOptions.h"
+#include "StopSignals.h"
 #include "TerminalText.h"
 #include "app/CAssistantApp.h"
 #include "app/CServerGroupList.h"
+#include "app/DistributionJobs.h"
 #include "app/DuplicatePreference.h"
 #include "app/GroupServerWarnings.h"
 #include "app/ServerPathIdentity.h"
@@ -30,9 +32,10 @@ namespace pld {
 const char* const kDistributeUsage =
     "usage: pldadd-cli distribute SOURCE (--to DIR [--to DIR ...] | --group NAME)\n"
     "                             [--select NAME ...] [--licenses N] [--licenses SERVER=N ...]\n"
-    "                             [--duplicate WORD] [--answer yes|no] [--dry-run] [--json]\n"
+    "                             [--duplicate WORD] [--answer yes|no] [--jobs N] [--dry-run]\n"
+    "                             [--json]\n"
     "\n"
-    "Writes definitions of a source to the servers of a group, one after the other, as the\n"
+    "Writes definitions of a source to the servers of a group, in the group's order, as the\n"
     "assistant does when its wizard finishes.\n"
     "  --to DIR          a server; the servers named form the group of this run\n"
     "  --group NAME      the server group of that name kept in SYSTEM\\PLD.INI of the current\n"
@@ -47,19 +50,22 @@ const char* const kDistributeUsage =
     "                    (default: the preference of the home installation); a group's own\n"
     "                    preference wins over it\n"
     "  --answer yes|no   the answer to every question the distribution asks (default no)\n"
+    "  --jobs N          servers worked on at once, 1 to 64 (default 4)\n"
     "  --dry-run         shows what each server would get and writes nothing anywhere\n"
     "  --json            the results (or the plan) as one JSON object on standard output\n"
     "The session is logged to SYSTEM\\SESSIONS.DAT of the home installation and reported in its\n"
     "SYSTEM\\SESSION.TXT; the results are printed server by server. A terminal shows the\n"
-    "progress on standard error.\n"
+    "progress on standard error. Ctrl+C (or SIGTERM) stops the run: the servers under way are\n"
+    "finished, no other is started, and those are listed as not reached.\n"
     "Exit status: 0 every server was written (or would be), 1 the source or the group cannot\n"
-    "be read, 2 a server reported (or would report) an error, or wrong arguments.\n";
+    "be read, 2 a server reported (or would report) an error, or wrong arguments, 3 the run was\n"
+    "stopped before it reached every server.\n";
 
 namespace {
 
 constexpr const char* kPrefix = "pldadd-cli distribute: ";
 // Options of distribute itself that take a value (the source options are SourceOptions').
-constexpr std::string_view kValueOptions[] = {"--to", "--group", "--select", "--licenses", "--duplicate", "--answer"};
+constexpr std::string_view kValueOptions[] = {"--to", "--group", "--select", "--licenses", "--duplicate", "--answer", "--jobs"};
 constexpr std::string_view kLatencyOption = "--latency";
 constexpr int kMostLatencyMs = 1000;
 
@@ -67,6 +73,8 @@ bool TakesValue(std::string_view option)
 {
     return std::find(std::begin(kValueOptions), std::end(kValueOptions), option) != std::end(kValueOptions);
 }
+// A run stopped by a signal before it reached every server.
+constexpr int kExitStopped = 3;
 
 struct Options {
     DefinitionSourceChoice source;
@@ -78,6 +86,7 @@ struct Options {
     std::vector<std::pair<std::string, unsigned int>> serverLicenses;
     std::optional<int> duplicate;
     PromptAnswer answer = PromptAnswer::No;
+    int jobs = kDefaultJobs;
     bool dryRun = false;
     bool json = false;
 };
@@ -95,6 +104,17 @@ bool TakeLicenses(Prompts& prompts, const std::string& value, Options& options)
     else
         options.serverLicenses.emplace_back(PickedServerPath(value.substr(0, equals)), *count);
     return true;
+}
+
+// Digits only, 1 to kMostJobs.
+std::optional<int> ParseJobs(std::string_view text)
+{
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int jobs = LeadingInteger(text);
+    if (jobs < 1 || jobs > kMostJobs)
+        return std::nullopt;
+    return jobs;
 }
 
 // The options, or the message that says what is wrong with them.
@@ -143,6 +163,13 @@ std::optional<Options> ParseOptions(Prompts& prompts, const std::vector<std::str
                 return std::nullopt;
             }
             options.duplicate = preference;
+        } else if (option == "--jobs") {
+            const std::optional<int> jobs = ParseJobs(value);
+            if (!jobs) {
+                problem = "--jobs takes a number of servers from 1 to " + std::to_string(kMostJobs);
+                return std::nullopt;
+            }
+            options.jobs = *jobs;
         } else if (EqualsIgnoreCase(value, "yes") || EqualsIgnoreCase(value, "no")) {
             options.answer = EqualsIgnoreCase(value, "yes") ? PromptAnswer::Yes : PromptAnswer::No;
         } else {
@@ -268,7 +295,8 @@ std::string PlanText(const PlannedDefinition& planned)
 void PrintPlan(const std::vector<ServerOutcome>& outcomes, std::ostream& out)
 {
     for (const ServerOutcome& server : outcomes) {
-        std::string heading = server.location + " (" + server.path + ")";
+        std::string heading = server.status == ServerStatus::NotReached ? "Not reached (" + server.path + ")"
+                                                                        : server.location + " (" + server.path + ")";
         if (!server.version.empty())
             heading += ", version " + server.version;
         out << TerminalText(heading) << '\n';
@@ -337,20 +365,13 @@ bool ReportsAnError(const ServerOutcome& server)
 // The session record, with the progress of the run on the console's progress line.
 class ConsoleSession : public SessionSink {
 public:
-    ConsoleSession(SessionRecord& record, ProgressLine& progress, std::ostream& err)
-        : m_record(record), m_progress(progress), m_err(err)
-    {
-    }
+    ConsoleSession(SessionRecord& record, ProgressLine& progress) : m_record(record), m_progress(progress) {}
 
     void AddLogLine(std::string_view text) override { m_record.AddLogLine(text); }
     void AddResultLine(std::string_view text) override { m_record.AddResultLine(text); }
     void SetStatusText(std::string_view text) override { m_record.SetStatusText(text); }
     // A wait is said even when no progress is shown, so that a script's log tells why it took long.
-    void ShowNotice(std::string_view text) override
-    {
-        m_progress.Clear();
-        m_err << "pldadd-cli: " << TerminalText(text) << '\n';
-    }
+    void ShowNotice(std::string_view text) override { m_progress.Say("pldadd-cli: " + TerminalText(text)); }
     void ReportProgress(int done, int total, std::string_view server) override
     {
         if (server.empty())
@@ -362,7 +383,6 @@ public:
 private:
     SessionRecord& m_record;
     ProgressLine& m_progress;
-    std::ostream& m_err;
 };
 
 // The value of --latency, or the problem with it.
@@ -506,6 +526,9 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         app.m_nGlobalDuplicatePreference = *options->duplicate;
     prompts.SetAnswer(options->answer);
 
+    // From here to the end of the session record Ctrl+C stops the run, not the process; before,
+    // nothing has been written that a signal could leave half done.
+    StopSignals stop(prompts.Progress());
     // What the main window does after Finish; the report is written, not printed. A dry run
     // keeps the session in memory only.
     SessionRecord session(platform, PrintAction{});
@@ -516,11 +539,11 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         session.WriteSessionHeader(home);
     definitions.SetSourceKind(app.m_nSourceMethod);
     definitions.SetSourcePath(app.m_strShortCurrentServer);
-    ConsoleSession console(session, prompts.Progress(), err);
+    ConsoleSession console(session, prompts.Progress());
     const std::vector<ServerOutcome> outcomes =
         Distribute(definitions,
                    DistributionContext{platform, console, app.GetAdministrationLibrary(), app.m_nGlobalDuplicatePreference},
-                   *group, {options->dryRun ? WriteMode::PlanOnly : WriteMode::Write});
+                   *group, {options->dryRun ? WriteMode::PlanOnly : WriteMode::Write, options->jobs, &stop.Flag()});
     if (logged) {
         const bool logWritten = session.AppendLogLines(home) && session.HeaderWritten();
         if (!logWritten)
@@ -538,6 +561,9 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         PrintPlan(outcomes, out);
     else
         PrintResults(session.ResultLines(), out);
+    if (std::any_of(outcomes.begin(), outcomes.end(),
+                    [](const ServerOutcome& server) { return server.status == ServerStatus::NotReached; }))
+        return kExitStopped;
     return std::any_of(outcomes.begin(), outcomes.end(), ReportsAnError) ? 2 : 0;
 }
 

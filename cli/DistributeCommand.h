@@ -12,14 +12,16 @@ class ConsolePrompts;
 
 // pldadd-cli distribute SOURCE (--to DIR ... | --group NAME) [--select NAME ...]
 //                       [--licenses N] [--licenses SERVER=N ...] [--duplicate WORD]
-//                       [--answer yes|no] [--dry-run] [--json]
+//                       [--answer yes|no] [--jobs N] [--dry-run] [--json]
 // Distributes definitions of a source to the servers of a group as the wizard does after
 // Finish, with an app that has been started up; prompts must be the app's. The session log
 // goes to the home installation's SESSIONS.DAT and the report to its SESSION.TXT; the results
 // are printed as a tree, or as JSON. A dry run plans every server as the run would and
-// writes nothing. args are the arguments after "distribute". Returns 0 when every server was
-// (or would be) written, 1 when the source or the group cannot be read, 2 when a server
-// reported (or would report) an error or for a usage error.
+// writes nothing. SIGINT and SIGTERM during the run stop it after the servers under way.
+// args are the arguments after "distribute". Returns 0 when every server was (or would be)
+// written, 1 when the source or the group cannot be read, 2 when a server reported (or would
+// report) an error or for a usage error, 3 when the run was stopped before it reached every
+// server.
 int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std::vector<std::string>& args,
                          std::ostream& out, std::ostream& err);
 

@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "  demo        lay down a demonstration site (pldadd-cli demo --help)\n"
     "\n"
     "Exit status: 0 done, 1 failed or refused (the message says why), 2 wrong arguments\n"
-    "(and for distribute, a server that reported an error).\n";
+    "(and for distribute, a server that reported an error), 3 a distribution stopped by\n"
+    "Ctrl+C or SIGTERM before it reached every server.\n";
 
 bool AsksForHelp(const std::vector<std::string>& args)
 {

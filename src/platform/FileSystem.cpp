@@ -16,8 +16,6 @@
 
 namespace pld {
 
-namespace {
-
 bool WriteAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -31,6 +29,8 @@ bool WriteAll(int fd, std::string_view data)
     }
     return true;
 }
+
+namespace {
 
 // The folder part of a host path as text.
 std::string FolderOf(const std::string& path)
@@ -458,6 +458,21 @@ int OpenRegularFileForReading(const std::filesystem::path& path)
     return fd;
 }
 
+bool FileSystem::ReadFileInChunks(const std::filesystem::path& path, std::size_t chunkBytes,
+                                  const FileChunkReader& piece)
+{
+    const std::optional<std::string> whole = ReadFile(path);
+    if (!whole)
+        return false;
+    const std::string_view rest = *whole;
+    chunkBytes = std::max<std::size_t>(chunkBytes, 1);
+    for (std::size_t at = 0; at < rest.size(); at += chunkBytes) {
+        if (!piece(rest.substr(at, chunkBytes)))
+            return false;
+    }
+    return true;
+}
+
 bool FileSystem::ReplaceFile(const std::filesystem::path& path, std::string_view data)
 {
     return ReplaceFileWith(path, [data](int file) { return WriteAll(file, data); });
@@ -532,6 +547,26 @@ std::optional<std::string> HostFileSystem::ReadFile(const std::filesystem::path&
     }
     ::close(fd);
     return data;
+}
+
+bool HostFileSystem::ReadFileInChunks(const std::filesystem::path& path, std::size_t chunkBytes,
+                                      const FileChunkReader& piece)
+{
+    const int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
+        return false;
+    // Closed also when `piece` throws, as it may when it runs out of memory.
+    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* file) { ::close(*file); });
+    std::string buffer(std::max<std::size_t>(chunkBytes, 1), '\0');
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        if (!piece(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+            return false;
+    }
 }
 
 bool HostFileSystem::ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write)

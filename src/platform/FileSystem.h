@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,9 @@ struct DirectoryEntry {
 // Writes the content of a new file through its POSIX descriptor (open for reading and
 // writing, empty at the start); false when the content could not be written.
 using FileContentWriter = std::function<bool(int file)>;
+
+// Takes the next piece of a file being read; false to stop reading.
+using FileChunkReader = std::function<bool(std::string_view piece)>;
 
 // Files read whole are refused above this size, like files that cannot be read: a server's
 // files are far smaller, and a huge or sparse file must not take all of the memory.
@@ -61,6 +65,13 @@ public:
     // The whole file, or nothing when it cannot be read, is no regular file or is larger
     // than kMostFileBytes.
     virtual std::optional<std::string> ReadFile(const std::filesystem::path& path) = 0;
+    // Hands the file to `piece` in order, at most chunkBytes at a time, so that a file of any
+    // size is read in that much memory. A file is refused as ReadFile refuses it, apart from
+    // its size. False when the file cannot be read, a read fails part way or `piece` stops
+    // it; the pieces handed until then stay handed. A file system that only reads whole files
+    // hands on what ReadFile gives.
+    virtual bool ReadFileInChunks(const std::filesystem::path& path, std::size_t chunkBytes,
+                                  const FileChunkReader& piece);
     // Replaces the file as a whole with what `write` puts in a new file in the same folder,
     // which keeps the mode, owner and group of the file it replaces. On failure, the
     // writer's included, the new file is removed and the previous file is left as it was;
@@ -128,6 +139,10 @@ private:
 // anything but a regular file. Symbolic links are followed.
 int OpenRegularFileForReading(const std::filesystem::path& path);
 
+// Writes all of data to the descriptor, a writer of ReplaceFileWith's for instance; false on
+// a write error.
+bool WriteAll(int fd, std::string_view data);
+
 // The real file system of this machine. One thread at a time. Replacements go through a
 // temporary file named after the target and its writer (TemporaryFiles.h) where the system
 // cannot keep the new file nameless until it is complete.
@@ -140,6 +155,8 @@ public:
 
     std::optional<FileStatus> Status(const std::filesystem::path& path) override;
     std::optional<std::string> ReadFile(const std::filesystem::path& path) override;
+    bool ReadFileInChunks(const std::filesystem::path& path, std::size_t chunkBytes,
+                          const FileChunkReader& piece) override;
     bool ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write) override;
     bool AppendToFile(const std::filesystem::path& path, std::string_view data) override;
     bool RemoveFile(const std::filesystem::path& path) override;

@@ -10,6 +10,7 @@
 #include "platform/Prompts.h"
 #include "platform/ServerFiles.h"
 #include "platform/Text.h"
+#include "platform/TextLineSplitter.h"
 
 namespace pld {
 
@@ -22,25 +23,9 @@ constexpr std::string_view kSeparator = ";";
 // The fields of a log line before the discovered line.
 constexpr int kLogPrefixFields = 5;
 constexpr std::size_t kBlockSize = 256 * 1024;
-
-// Calls line(text) for each line of a text file: LF ends a line, a CR just before it goes
-// with the line end; a CR anywhere else is part of the line.
-template <typename LineFunction>
-void ForEachTextLine(std::string_view text, LineFunction&& line)
-{
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) {
-            line(text);
-            return;
-        }
-        std::string_view current = text.substr(0, end);
-        if (!current.empty() && current.back() == '\r')
-            current.remove_suffix(1);
-        line(current);
-        text.remove_prefix(end + 1);
-    }
-}
+// Logs are read this much at a time: a server's logs can hold millions of lines, of which
+// only the few new ones are kept. The cache file is written in pieces of the same size.
+constexpr std::size_t kFilePieceBytes = 64 * 1024;
 
 // The flag is what the tokenizer takes first; the rest, the discovered line, is what it
 // leaves (nothing when the entry has no separator).
@@ -144,7 +129,8 @@ void CAutoDiscCache::ReadCacheFile()
     const std::string_view content = adopted ? std::string_view(*adopted) : std::string_view(*text);
 
     bool firstLine = true;
-    ForEachTextLine(content, [&](std::string_view line) {
+    TextLineSplitter lines(kMostFileBytes);
+    lines.Split(content, true, [&](std::string_view line) {
         if (firstLine) {
             firstLine = false;
             m_strLastLog = line;
@@ -226,20 +212,13 @@ void CAutoDiscCache::ProcessLogs()
 
 void CAutoDiscCache::ProcessLogFile(std::string_view path, const LogBytes& bytes)
 {
-    // A log that cannot be read (gone since it was listed, no regular file, too large) is
-    // passed over and does not count as read. Reading never creates a file.
-    const std::optional<std::string> text = m_platform.files.ReadFile(m_platform.paths.Resolve(path));
-    if (!text)
-        return;
-
+    TextLineSplitter lines(kMostFileBytes);
     std::string entry;
-    ForEachTextLine(*text, [&](std::string_view line) {
+    const auto addLine = [&](std::string_view line) {
         m_platform.prompts.PumpOneMessage();
-        if (bytes.total > 0) {
-            // Up to the end of the line, within the size the log was listed with.
-            const auto read = static_cast<std::uint64_t>(line.data() + line.size() - text->data());
-            m_platform.prompts.ShowProgress(bytes.before + std::min(read, bytes.size), bytes.total);
-        }
+        // Up to the end of the line, within the size the log was listed with.
+        if (bytes.total > 0)
+            m_platform.prompts.ShowProgress(bytes.before + std::min(lines.LineEnd(), bytes.size), bytes.total);
         if (line.empty())
             return;
         const std::string_view discovered = DiscoveredPartOf(line);
@@ -249,8 +228,16 @@ void CAutoDiscCache::ProcessLogFile(std::string_view path, const LogBytes& bytes
         entry += kSeparator;
         entry += discovered;
         AddEntry(entry);
-    });
-    m_strLastLog = BaseName(path);
+    };
+    // A log that cannot be read (gone since it was listed, no regular file, a line beyond any
+    // reason) is passed over and does not count as read; the entries added from it stay.
+    // Reading never creates a file.
+    const bool read = m_platform.files.ReadFileInChunks(
+                          m_platform.paths.Resolve(path), kFilePieceBytes,
+                          [&](std::string_view piece) { return lines.Split(piece, false, addLine); }) &&
+                      lines.Split({}, true, addLine);
+    if (read)
+        m_strLastLog = BaseName(path);
 }
 
 bool CAutoDiscCache::HasEntry(std::string_view line) const
@@ -302,21 +289,28 @@ void CAutoDiscCache::SaveCache()
     if (m_cacheFile == CacheFile::Unreadable)
         return;
     WaitCursor wait(m_platform.prompts);
-    constexpr std::string_view kLineEnd = "\r\n";
-    std::size_t size = m_strLastLog.size() + kLineEnd.size();
-    for (const std::string_view entry : m_entries)
-        size += entry.size() + kLineEnd.size();
-    std::string text;
-    text.reserve(size);
-    text += m_strLastLog;
-    text += kLineEnd;
-    for (const std::string_view entry : m_entries) {
-        if (entry.empty())
-            continue;
-        text += entry;
-        text += kLineEnd;
-    }
-    m_platform.files.ReplaceFile(m_platform.paths.Resolve(m_strCachePath), text);
+    // A piece at a time, so that the file's text is never held whole beside the entries.
+    m_platform.files.ReplaceFileWith(m_platform.paths.Resolve(m_strCachePath), [this](int file) {
+        constexpr std::string_view kLineEnd = "\r\n";
+        std::string piece;
+        piece.reserve(kFilePieceBytes);
+        const auto put = [&](std::string_view line) {
+            piece += line;
+            piece += kLineEnd;
+            if (piece.size() < kFilePieceBytes)
+                return true;
+            const bool written = WriteAll(file, piece);
+            piece.clear();
+            return written;
+        };
+        if (!put(m_strLastLog))
+            return false;
+        for (const std::string_view entry : m_entries) {
+            if (!entry.empty() && !put(entry))
+                return false;
+        }
+        return WriteAll(file, piece);
+    });
 }
 
 std::string_view CAutoDiscCache::Store(std::string_view text)

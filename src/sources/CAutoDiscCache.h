@@ -45,7 +45,8 @@ public:
     void ProcessLogs();
     // Adds the discovered lines of one log file (a path in the program's text form) that the
     // cache does not hold yet, telling the progress of each line where `bytes` places the
-    // file among others. A log that cannot be read is passed over.
+    // file among others. The log is read piece by piece, so that only the new lines take
+    // memory, whatever its size. A log that cannot be read is passed over.
     void ProcessLogFile(std::string_view path, const LogBytes& bytes = {});
     // Whether an entry holds this discovered line. Entries are searched in order and the
     // search gives up at the first entry with an empty flag.

@@ -37,6 +37,7 @@ constexpr int kReadyText = 199;
 constexpr int kGatheringText = 200;
 constexpr int kDistributingText = 201;
 constexpr int kLastRunStep = 5;
+constexpr const char* kStoppingText = "Stopping after the servers under way...";
 
 // The window's private message: go to the next step, or return to idle.
 const QEvent::Type kRunStepEvent = static_cast<QEvent::Type>(QEvent::User + 2);
@@ -93,15 +94,18 @@ CMainDlg::CMainDlg(CAssistantApp& app, WizardRunner wizard, PrintAction print, Q
     frameLayout->addWidget(m_pTree);
 
     m_pStart = new QPushButton(QStringLiteral("&Start"), this);
+    m_pStop = new QPushButton(QStringLiteral("S&top"), this);
     m_pPrint = new QPushButton(QStringLiteral("&Print"), this);
     m_pExit = new QPushButton(QStringLiteral("E&xit"), this);
     m_pStart->setDefault(true);
     connect(m_pStart, &QPushButton::clicked, this, &CMainDlg::OnStart);
+    connect(m_pStop, &QPushButton::clicked, this, &CMainDlg::OnStop);
     connect(m_pPrint, &QPushButton::clicked, this, &CMainDlg::OnPrint);
     connect(m_pExit, &QPushButton::clicked, this, &CMainDlg::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_pStart);
+    buttons->addWidget(m_pStop);
     buttons->addWidget(m_pPrint);
     buttons->addWidget(m_pExit);
 
@@ -126,6 +130,7 @@ CMainDlg::CMainDlg(CAssistantApp& app, WizardRunner wizard, PrintAction print, Q
     layout->addLayout(status);
 
     m_pFrame->hide();
+    m_pStop->setEnabled(false);
     m_pPrint->setEnabled(false);
 }
 
@@ -174,6 +179,16 @@ void CMainDlg::OnStart()
 {
     if (m_nRunStep == 0)
         PostRunStep(kNextStep);
+}
+
+void CMainDlg::OnStop()
+{
+    if (!m_pWorker || m_bStopping)
+        return;
+    m_bStopping = true;
+    m_pWorker->RequestStop();
+    m_pStop->setEnabled(false);
+    SetStatus(QString::fromLatin1(kStoppingText));
 }
 
 void CMainDlg::OnPrint()
@@ -288,13 +303,14 @@ void CMainDlg::StartDistribution()
     m_pProgress->show();
     m_pWorker = new DistributionWorker(m_app.GetPlatform(), *definitions, *group, m_session,
                                        m_app.GetAdministrationLibrary(), m_app.m_nGlobalDuplicatePreference);
-    connect(m_pWorker, &DistributionWorker::StatusChanged, this, &CMainDlg::SetStatus);
+    connect(m_pWorker, &DistributionWorker::StatusChanged, this, &CMainDlg::SetRunStatus);
     connect(m_pWorker, &DistributionWorker::ProgressChanged, this, [this](int done, int total) {
         m_pProgress->setRange(0, total);
         m_pProgress->setValue(done);
     });
     connect(m_pWorker, &QThread::finished, this, &CMainDlg::FinishDistribution);
     m_pWorker->start();
+    m_pStop->setEnabled(true);
 }
 
 void CMainDlg::FinishDistribution()
@@ -302,6 +318,8 @@ void CMainDlg::FinishDistribution()
     m_pWorker->wait();
     delete m_pWorker;
     m_pWorker = nullptr;
+    m_bStopping = false;
+    m_pStop->setEnabled(false);
 
     FillSessionTree(*m_pTree, m_session.ResultLines());
     if (m_pTree->topLevelItemCount() > 0) {
@@ -318,6 +336,13 @@ void CMainDlg::FinishDistribution()
 void CMainDlg::SetStatus(const QString& text)
 {
     m_pStatus->setText(text);
+}
+
+void CMainDlg::SetRunStatus(const QString& text)
+{
+    // The servers still under way would otherwise take the line from the notice that the run stops.
+    if (!m_bStopping)
+        SetStatus(text);
 }
 
 } // namespace pld

@@ -29,8 +29,9 @@ int MainWindowTop(const QRect& workArea, const QRect& screen);
 // "Application Assistant", the program's only top-level window. It runs the wizard as soon as
 // it opens and on each Start, distributes when the wizard ends with Finish, shows the results
 // as a tree and prints the session report. Its run steps go through an event it posts to
-// itself; the distribution itself runs on a worker thread while the window shows progress.
-// Escape is Exit, and like Exit it does nothing while a run is under way.
+// itself; the distribution itself runs on a worker thread while the window shows progress,
+// and Stop ends it after the servers under way. Escape is Exit, and like Exit it does nothing
+// while a run is under way.
 class CMainDlg : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +49,7 @@ public:
     SessionRecord& Session() { return m_session; }
 
     QPushButton* StartButton() const { return m_pStart; }
+    QPushButton* StopButton() const { return m_pStop; }
     QPushButton* PrintButton() const { return m_pPrint; }
     QPushButton* ExitButton() const { return m_pExit; }
     QLabel* StatusLine() const { return m_pStatus; }
@@ -63,6 +65,9 @@ public:
 
 public slots:
     void OnStart();
+    // Enabled only while a distribution runs: no server is started after it, the servers under
+    // way are finished, and the session lists the others as not reached.
+    void OnStop();
     void OnPrint();
     void reject() override;
 
@@ -84,6 +89,8 @@ private:
     void StartDistribution();
     void FinishDistribution();
     void SetStatus(const QString& text);
+    // What the run says of itself, unless it has been told to stop.
+    void SetRunStatus(const QString& text);
 
     CAssistantApp& m_app;
     WizardRunner m_runWizard;
@@ -96,12 +103,14 @@ private:
     QGroupBox* m_pFrame = nullptr;
     QTreeWidget* m_pTree = nullptr;
     QPushButton* m_pStart = nullptr;
+    QPushButton* m_pStop = nullptr;
     QPushButton* m_pPrint = nullptr;
     QPushButton* m_pExit = nullptr;
     QLabel* m_pStatus = nullptr;
     QProgressBar* m_pProgress = nullptr;
     QPointer<CDebugDlg> m_pDebug;
     DistributionWorker* m_pWorker = nullptr;
+    bool m_bStopping = false;
 };
 
 } // namespace pld

@@ -1,5 +1,6 @@
 #include "wizard/DistributionWorker.h"
 
+#include "app/DistributionJobs.h"
 #include "distribute/DistributionContext.h"
 #include "distribute/DistributionRun.h"
 #include "distribute/SessionRecord.h"
@@ -46,7 +47,7 @@ void DistributionWorker::run()
 {
     WorkerSink sink(*this, m_session);
     Distribute(m_definitions, DistributionContext{m_platform, sink, m_pAdminLibrary, m_nGlobalDuplicatePreference},
-               m_group);
+               m_group, {WriteMode::Write, kDefaultJobs, &m_stop});
 }
 
 } // namespace pld

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
+#include <utility>
 
 #include "SiteSnapshot.h"
 
 #include "ConsolePrompts.h"
 #include "app/CAssistantApp.h"
+#include "app/DistributionJobs.h"
 #include "model/DefinitionsLayout.h"
 #include "platform/Text.h"
 #include "support/SiteBuilder.h"
@@ -19,6 +22,22 @@ namespace {
 
 using test::SiteBuilder;
 using test::SiteServer;
+
+// Console prompts that can play an administrator who presses Ctrl+C while the run asks its
+// first question.
+class InterruptiblePrompts : public ConsolePrompts {
+public:
+    using ConsolePrompts::ConsolePrompts;
+
+    bool interruptAtQuestion = false;
+
+    PromptAnswer Show(std::string_view text, PromptIcon icon, PromptButtons buttons, std::string_view caption) override
+    {
+        if (std::exchange(interruptAtQuestion, false))
+            std::raise(SIGINT);
+        return ConsolePrompts::Show(text, icon, buttons, caption);
+    }
+};
 
 // A home installation, a source server and the app started up on them as the wizard is,
 // answering questions from the console.
@@ -70,7 +89,7 @@ protected:
     std::ostringstream messages;
     SiteBuilder site;
     test::TestPlatform platform;
-    ConsolePrompts prompts;
+    InterruptiblePrompts prompts;
     Platform console;
     CAssistantApp app;
     std::ostringstream out;
@@ -246,6 +265,17 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "=3"}, 2, false, "--licenses takes a count"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=5001"}, 2, false, "--licenses takes a count"},
         {{"--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "F:\\T=-1"}, 2, false, "--licenses takes a count"},
+        // Servers at once: 1 to 64, digits only.
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "1"}, 0, true, "(F:\\T)\n  Editor - 0 licenses"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "64"}, 0, true, "(F:\\T)\n  Editor - 0 licenses"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "0"}, 2, false, "--jobs takes a number of servers from 1 to 64"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "65"}, 2, false, "--jobs takes a number of servers from 1 to 64"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "-1"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "4a"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", " 4"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", ""}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs", "4294967297"}, 2, false, "--jobs takes a number"},
+        {{"--server", "F:\\SRC", "--to", "F:\\T", "--jobs"}, 2, false, "--jobs needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -258,6 +288,10 @@ TEST_F(DistributeCommandTest, ServersWithErrorsAndWrongArgumentsGiveStatusTwo)
     }
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_EQ(out.str(), std::string(kDistributeUsage) + kSourceOptionsUsage);
+    // The help tells the numbers the command takes.
+    EXPECT_NE(out.str().find("--jobs N          servers worked on at once, 1 to " + std::to_string(kMostJobs) +
+                             " (default " + std::to_string(kDefaultJobs) + ")"),
+              std::string::npos);
 }
 
 // The warnings of the wizard's group page: servers that will receive nothing are named before
@@ -402,6 +436,48 @@ TEST_F(DistributeCommandTest, ADryRunShowsWhatTheRunThenDoesAndWritesNothing)
     EXPECT_NE(Line("F:\\SRC", 1, "E"), "");
     EXPECT_TRUE(site.Exists("HOME/SYSTEM/SESSIONS.DAT"));
     EXPECT_NE(test::SiteSnapshot(site.Root()), before);
+}
+
+TEST_F(DistributeCommandTest, AStoppedDryRunPlansTheServerUnderWayAndNoOther)
+{
+    SiteServer local;
+    local.definitions = {{"Calc", "LOCALC", {}, {}}};
+    site.AddServer("T1", SiteServer{});
+    site.AddServer("T2", local);
+    site.AddServer("T3", SiteServer{});
+    const auto before = test::SiteSnapshot(site.Root());
+    struct sigaction interruptBefore {};
+    ::sigaction(SIGINT, nullptr, &interruptBefore);
+    const std::vector<std::string> args = {"--server", "F:\\SRC", "--to",     "F:\\T1", "--to",       "F:\\T2",
+                                           "--to",     "F:\\T3",  "--select", "Calc",   "--duplicate", "Ask",
+                                           "--dry-run"};
+    // Ctrl+C while T2 asks: T2 is planned to its end, T3 is not reached.
+    prompts.interruptAtQuestion = true;
+    EXPECT_EQ(Run(args), 3);
+    EXPECT_EQ(out.str(), "<no location name defined> (F:\\T1), version 2.9\n"
+                         "  Calc: new number 2, 0 licenses\n"
+                         "<no location name defined> (F:\\T2), version 2.9\n"
+                         "  Calc: kept out: the server keeps its local definition (the answer was no)\n"
+                         "Not reached (F:\\T3)\n"
+                         "  error: The distribution was stopped before it reached F:\\T3: nothing was written to it.\n");
+    EXPECT_NE(messages.str().find("pldadd-cli: stopping after the servers under way; no other server is started\n"),
+              std::string::npos)
+        << messages.str();
+
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    prompts.interruptAtQuestion = true;
+    EXPECT_EQ(Run(json), 3);
+    EXPECT_NE(out.str().find("{\"path\": \"F:\\\\T3\", \"location\": \"\", \"version\": \"\", \"status\": \"not reached\", "
+                             "\"definitions\": [], \"errors\": [\"The distribution was stopped before it reached "
+                             "F:\\\\T3: nothing was written to it.\"]}]}"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
+    // Ctrl+C does what it did before once the run is over.
+    struct sigaction interruptAfter {};
+    ::sigaction(SIGINT, nullptr, &interruptAfter);
+    EXPECT_EQ(interruptAfter.sa_handler, interruptBefore.sa_handler);
 }
 
 TEST_F(DistributeCommandTest, TheJsonOfARunNamesEveryServerAndDefinition)

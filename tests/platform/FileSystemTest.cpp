@@ -24,6 +24,7 @@ using test::SetOwnership;
 using test::SortedNames;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using namespace std::string_literals;
 
 mode_t CurrentUmask()
 {
@@ -113,21 +114,21 @@ TEST(HostFileSystemTest, LinksAndNamesOfNoRegularFileAreLeftAsTheyAre)
     struct Case {
         const char* what;
         std::function<void(const fs::path& name, const fs::path& outside)> make;
-        const char* expected; // replace, writer called, append, read
+        const char* expected; // replace, writer called, append, read whole, read in pieces
     };
     const Case cases[] = {
         {"a link to a file elsewhere", [](const fs::path& name, const fs::path& outside) {
              fs::create_symlink(outside / "SECRET", name);
-         }, "- - - read secret"},
+         }, "- - - read secret pieces secret"},
         {"a link leading nowhere", [](const fs::path& name, const fs::path& outside) {
              fs::create_symlink(outside / "NEW", name);
-         }, "- - - -"},
+         }, "- - - - -"},
         {"a FIFO", [](const fs::path& name, const fs::path&) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); },
-         "- - - -"},
+         "- - - - -"},
         {"a link to an endless device", [](const fs::path& name, const fs::path&) {
              fs::create_symlink("/dev/zero", name);
-         }, "- - - -"},
-        {"a folder", [](const fs::path& name, const fs::path&) { fs::create_directory(name); }, "- - - -"},
+         }, "- - - - -"},
+        {"a folder", [](const fs::path& name, const fs::path&) { fs::create_directory(name); }, "- - - - -"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,7 +149,13 @@ TEST(HostFileSystemTest, LinksAndNamesOfNoRegularFileAreLeftAsTheyAre)
             result += writerCalled ? " written" : " -";
             result += files.AppendToFile(name, "more") ? " appended" : " -";
             const std::optional<std::string> read = files.ReadFile(name);
-            return result + (read ? " read " + *read : " -");
+            result += read ? " read " + *read : " -";
+            std::string pieces;
+            const bool whole = files.ReadFileInChunks(name, 4, [&](std::string_view piece) {
+                pieces += piece;
+                return true;
+            });
+            return result + (whole ? " pieces " + pieces : " -");
         }, {.timeLimit = std::chrono::seconds(20)});
         EXPECT_EQ(done, c.expected);
         EXPECT_EQ(fs::symlink_status(name).type(), type);
@@ -184,6 +191,47 @@ TEST(HostFileSystemTest, AFileLargerThanTheLimitIsNotRead)
     EXPECT_EQ(files.ReadFile(large), std::nullopt);
     fs::resize_file(large, 3);
     EXPECT_EQ(files.ReadFile(large), std::string(3, '\0'));
+}
+
+TEST(HostFileSystemTest, AFileReadInPiecesComesInOrderInPiecesOfAtMostTheChunkSize)
+{
+    constexpr std::size_t kChunk = 5;
+    test::TempDir dir;
+    HostFileSystem files;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 2}) {
+        SCOPED_TRACE(size);
+        std::string content;
+        for (std::size_t i = 0; i < size; ++i)
+            content += static_cast<char>(i % 3 == 0 ? '\0' : 'a' + i % 26);
+        const fs::path file = dir.Write("LOG.DEF", content);
+        std::vector<std::string> pieces;
+        EXPECT_TRUE(files.ReadFileInChunks(file, kChunk, [&](std::string_view piece) {
+            pieces.emplace_back(piece);
+            return true;
+        }));
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            EXPECT_FALSE(piece.empty());
+            EXPECT_LE(piece.size(), kChunk);
+            joined += piece;
+        }
+        EXPECT_EQ(joined, content);
+    }
+}
+
+TEST(HostFileSystemTest, ReadingInPiecesStopsWhenAskedAndTakesFilesBeyondTheWholeFileLimit)
+{
+    test::TempDir dir;
+    // Sparse, as in the test of the limit: read piece by piece it needs no more memory than a piece.
+    const fs::path large = dir.Write("LARGE.DEF", "start");
+    fs::resize_file(large, kMostFileBytes + 1);
+    HostFileSystem files;
+    std::vector<std::string> pieces;
+    EXPECT_FALSE(files.ReadFileInChunks(large, 8, [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return pieces.size() < 2;
+    }));
+    EXPECT_THAT(pieces, ElementsAre("start\0\0\0"s, std::string(8, '\0')));
 }
 
 TEST(HostFileSystemTest, AReplacedFileKeepsItsOwnerGroupAndMode)

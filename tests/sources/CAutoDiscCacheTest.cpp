@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,45 @@ TEST_F(CAutoDiscCacheTest, ARefreshTellsHowManyBytesOfTheLogsToReadAreRead)
     cache.ProcessLogs();
     // To the end of each line, then to the end of each log.
     EXPECT_EQ(GetPrompts().Progress(), (Progress{{13, 56}, {28, 56}, {30, 56}, {45, 56}, {46, 56}, {56, 56}}));
+}
+
+TEST_F(CAutoDiscCacheTest, ALogReadPieceByPieceGivesEveryLineWhereverAPieceEnds)
+{
+    // The log is read 64 KiB at a time: a CR LF cut between two pieces, a line longer than a
+    // piece, NUL bytes, a line seen before and a last line without its LF all read as whole.
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string log;
+    std::vector<std::string> expected;
+    int lines = 0;
+    const auto add = [&](const std::string& discovered, std::string_view lineEnd) {
+        log += LogLine(discovered);
+        log += lineEnd;
+        ++lines;
+        if (std::find(expected.begin(), expected.end(), "1;" + discovered) == expected.end())
+            expected.push_back("1;" + discovered);
+    };
+    for (int n = 0; log.size() < kPiece - 300; ++n)
+        add("program " + std::to_string(n), n % 2 ? "\r\n" : "\n");
+    // Its CR is the last byte of the first piece.
+    add(std::string(kPiece - 1 - log.size() - LogLine("").size(), 'p'), "\r\n");
+    ASSERT_EQ(log[kPiece - 1], '\r');
+    add(std::string("nul\0inside", 11), "\n");
+    add(std::string(3 * kPiece, 'x'), "\r\n");
+    add("program 1", "\r\n");
+    add("last", "");
+    m_dir.Write("SRV/LOGS/A.DEF", log);
+    {
+        CAutoDiscCache cache(GetPlatform(), Server());
+        cache.ProcessLogs();
+        EXPECT_EQ(Entries(cache), expected);
+    }
+    EXPECT_EQ(GetPrompts().Count(PromptEvent::Pump), lines);
+    ASSERT_FALSE(GetPrompts().Progress().empty());
+    EXPECT_EQ(GetPrompts().Progress().back(), std::make_pair(std::uint64_t{log.size()}, std::uint64_t{log.size()}));
+    std::string cacheFile = "A\r\n";
+    for (const std::string& entry : expected)
+        cacheFile += entry + "\r\n";
+    EXPECT_EQ(CacheFileText(), cacheFile);
 }
 
 TEST_F(CAutoDiscCacheTest, ShortAndOddLogLinesKeepWhatTheTokenizerLeaves)

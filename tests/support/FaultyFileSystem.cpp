@@ -31,6 +31,12 @@ std::optional<std::string> FaultyFileSystem::ReadFile(const std::filesystem::pat
     return Fails(Op::ReadFile, path) ? std::nullopt : m_inner.ReadFile(path);
 }
 
+bool FaultyFileSystem::ReadFileInChunks(const std::filesystem::path& path, std::size_t chunkBytes,
+                                        const FileChunkReader& piece)
+{
+    return !Fails(Op::ReadFile, path) && m_inner.ReadFileInChunks(path, chunkBytes, piece);
+}
+
 bool FaultyFileSystem::ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write)
 {
     return !Fails(Op::ReplaceFile, path) && m_inner.ReplaceFileWith(path, write);

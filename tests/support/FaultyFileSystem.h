@@ -12,8 +12,8 @@ namespace pld::test {
 // A FileSystem over another one that counts every call and fails chosen calls on purpose:
 // the next N calls of an operation, or every call of an operation on a path containing a
 // given text. A failed call does nothing and reports failure as the real one would
-// (nothing, false); the inner file system is not called then. ReplaceFile covers both ways
-// of replacing a file. Sync is the end of a DeferredSync scope, which has no path: a failed
+// (nothing, false); the inner file system is not called then. ReadFile covers both ways of
+// reading a file, ReplaceFile both ways of replacing one. Sync is the end of a DeferredSync scope, which has no path: a failed
 // one still ends the inner scope, so that scopes stay paired.
 class FaultyFileSystem : public FileSystem {
 public:
@@ -50,6 +50,8 @@ public:
 
     std::optional<FileStatus> Status(const std::filesystem::path& path) override;
     std::optional<std::string> ReadFile(const std::filesystem::path& path) override;
+    bool ReadFileInChunks(const std::filesystem::path& path, std::size_t chunkBytes,
+                          const FileChunkReader& piece) override;
     bool ReplaceFileWith(const std::filesystem::path& path, const FileContentWriter& write) override;
     bool AppendToFile(const std::filesystem::path& path, std::string_view data) override;
     bool RemoveFile(const std::filesystem::path& path) override;

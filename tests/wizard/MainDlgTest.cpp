@@ -70,6 +70,27 @@ struct Site {
     std::unique_ptr<CAssistantApp> app;
 };
 
+// The site's application object with the prompts of the desktop program, which hand the
+// worker's questions to this thread as message boxes.
+struct DesktopApp {
+    explicit DesktopApp(Site& site)
+        : platform{site.platform->Get().files, site.platform->Get().paths,   site.platform->Get().serverFiles,
+                   site.platform->Get().profile, prompts, site.platform->Get().clock,
+                   site.platform->Get().random},
+          app(platform)
+    {
+        app.m_DateFormat.Init(test::TestApp::UsWindowsSettings());
+        app.m_strHomeDirectory = app.m_strCurrentServer = app.m_strShortCurrentServer = site.home;
+        app.m_nSourceMethod = 1;
+        app.m_nGlobalDuplicatePreference = kDuplicateBackupOverwrite;
+        site.app.reset();
+    }
+
+    QtPrompts prompts;
+    Platform platform;
+    CAssistantApp app;
+};
+
 // What the wizard leaves after Finish: the named programs selected, two licences each on every
 // server of the group, which becomes the selected one.
 void Prepare(CAssistantApp& app, const std::vector<std::string>& names, const std::string& groupText)
@@ -146,7 +167,7 @@ private slots:
         CMainDlg window(app.Get(), [&](CAssistantApp& a, QWidget* parent) {
             ++runs;
             buttonsOffDuringWizard = !opened->StartButton()->isEnabled() && !opened->ExitButton()->isEnabled() &&
-                                     !opened->PrintButton()->isEnabled() &&
+                                     !opened->PrintButton()->isEnabled() && !opened->StopButton()->isEnabled() &&
                                      opened->StatusLine()->text() == "Gathering distribution information...";
             // Start, Escape and closing do nothing while the wizard is open.
             opened->OnStart();
@@ -162,7 +183,7 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(window.StatusLine()->text(), QString("Ready"));
         QVERIFY(window.StartButton()->isEnabled() && window.ExitButton()->isEnabled());
-        QVERIFY(!window.PrintButton()->isEnabled());
+        QVERIFY(!window.PrintButton()->isEnabled() && !window.StopButton()->isEnabled());
         QVERIFY(window.SessionFrame()->isHidden());
         QVERIFY(window.StartButton()->isDefault());
         test::SaveScreenshot(window, "MainWindowIdle");
@@ -271,16 +292,8 @@ private slots:
             const std::string name = QString("S%1").arg(i, 3, 10, QChar('0')).toStdString();
             group += "," + site.site.AddServer(name, server);
         }
-        // The prompts of the desktop program, which hand the worker's question to this thread.
-        QtPrompts prompts;
-        Platform& base = site.platform->Get();
-        Platform desktop{base.files, base.paths, base.serverFiles, base.profile, prompts, base.clock, base.random};
-        CAssistantApp app(desktop);
-        app.m_DateFormat.Init(test::TestApp::UsWindowsSettings());
-        app.m_strHomeDirectory = app.m_strCurrentServer = app.m_strShortCurrentServer = site.home;
-        app.m_nSourceMethod = 1;
-        app.m_nGlobalDuplicatePreference = kDuplicateBackupOverwrite;
-        site.app.reset();
+        DesktopApp desktop(site);
+        CAssistantApp& app = desktop.app;
 
         int ticksDuringRun = 0;
         // The wait cursor throughout the run, the usual pointer over its question.
@@ -334,6 +347,97 @@ private slots:
         QVERIFY(site.site.Read("S001/SYSTEM/PLDAPPS.INI").find("Quill;") != std::string::npos);
         QVERIFY(site.site.Read("S200/SYSTEM/PLDAPPS.INI").find("Ledger;") != std::string::npos);
         test::SaveScreenshot(window, "MainWindowManyServers");
+    }
+
+    void StopFinishesTheServerUnderWayAndListsTheOthersAsNotReached()
+    {
+        Site site;
+        std::string group = "Five";
+        const char* locations[] = {"North;01", "South;02", "East;03", "West;04", "Archive;05"};
+        for (int i = 1; i <= 5; ++i) {
+            test::SiteServer server;
+            server.location = locations[i - 1];
+            if (i == 2) {
+                // It asks whether to replace its own definition of the same name.
+                server.duplicateLocal = "Ask";
+                server.definitions.push_back({"Quill", "QUILX", {}, {}});
+            }
+            group += "," + site.site.AddServer("S" + std::to_string(i), server);
+        }
+        const std::string untouched = site.site.Read("S3/SYSTEM/PLDAPPS.INI");
+        DesktopApp desktop(site);
+        CMainDlg window(desktop.app, [&](CAssistantApp& a, QWidget*) {
+            Prepare(a, {"Quill", "Ledger"}, group);
+            return true;
+        });
+        QVERIFY(!window.StopButton()->isEnabled());
+        QCOMPARE(window.StopButton()->text(), QString("S&top"));
+
+        // At the question of the second server: the buttons of a run, then the answer, and Stop
+        // before the run goes on.
+        bool runningButtons = false;
+        bool stoppingShown = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || window.RunStep() != 4)
+                return;
+            ticker.stop();
+            runningButtons = window.StopButton()->isEnabled() && !window.StartButton()->isEnabled() &&
+                             !window.ExitButton()->isEnabled() && !window.PrintButton()->isEnabled() &&
+                             window.StatusLine()->text() == "Distributing definitions to F:\\S2...";
+            test::SaveScreenshot(window, "MainWindowRunning");
+            box->button(QMessageBox::Yes)->click();
+            QTest::mouseClick(window.StopButton(), Qt::LeftButton);
+            stoppingShown = !window.StopButton()->isEnabled() &&
+                            window.StatusLine()->text() == "Stopping after the servers under way...";
+        });
+        ticker.start(1);
+        OpenAndSettle(window);
+        QVERIFY(runningButtons);
+        QVERIFY(stoppingShown);
+
+        // Idle again: Stop is off, the rest as after any run.
+        QVERIFY(!window.StopButton()->isEnabled());
+        QVERIFY(window.StartButton()->isEnabled() && window.ExitButton()->isEnabled() &&
+                window.PrintButton()->isEnabled());
+        QCOMPARE(window.StatusLine()->text(), QString("Ready"));
+        const QTreeWidgetItem& root = *window.SessionTree()->topLevelItem(0);
+        QCOMPARE(Texts(root), QStringList({"North (F:\\S1)", "Not reached (F:\\S3)", "Not reached (F:\\S4)",
+                                           "Not reached (F:\\S5)", "South (F:\\S2)"}));
+        // The server under way was finished, its answer taken.
+        QCOMPARE(Texts(*root.child(4)), QStringList({"Quill - 2 licenses", "Ledger - 2 licenses"}));
+        for (int i = 1; i <= 3; ++i) {
+            const QString server = QString("F:\\S%1").arg(i + 2);
+            QCOMPARE(Texts(*root.child(i)),
+                     QStringList{"The distribution was stopped before it reached " + server +
+                                 ": nothing was written to it."});
+            QVERIFY(root.child(i)->isExpanded());
+        }
+        QVERIFY(site.site.Read("S2/SYSTEM/PLDAPPS.INI").find("Ledger;") != std::string::npos);
+        QVERIFY(site.site.Read("S2/SYSTEM/PLDAPPS.INI").find("QUILX") == std::string::npos);
+        QCOMPARE(site.site.Read("S3/SYSTEM/PLDAPPS.INI"), untouched);
+        QVERIFY(!site.site.Exists("S3/SYSTEM/PLDADD.LCK"));
+        // The session log tells the same.
+        const std::string log = site.site.Read("HOME/SYSTEM/SESSIONS.DAT");
+        QVERIFY(log.find("Definitions distributed to F:\\S2...\r\n") != std::string::npos);
+        QVERIFY(log.find("Definitions distributed to F:\\S3...") == std::string::npos);
+        QVERIFY(log.find("E;The distribution was stopped before it reached F:\\S5: nothing was written to it.\r\n") !=
+                std::string::npos);
+        test::SaveScreenshot(window, "MainWindowStopped");
+
+        // The next run is a whole one again.
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::No)->click();
+        });
+        answerer.start(1);
+        QSignalSpy idle(&window, &CMainDlg::Idle);
+        window.OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(idle.count() == 1, 60000);
+        answerer.stop();
+        QVERIFY(site.site.Read("S5/SYSTEM/PLDAPPS.INI").find("Ledger;") != std::string::npos);
     }
 
     void TheDebugWindowOpensOnceForEitherSwitch()

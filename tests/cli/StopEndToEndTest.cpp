@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CliRunner.h"
+#include "SiteSnapshot.h"
+#include "platform/LockFile.h"
+#include "support/SiteBuilder.h"
+#include "support/TempDir.h"
+
+namespace pld {
+namespace {
+
+using test::SiteBuilder;
+using test::SiteServer;
+
+constexpr const char* kStopping = "pldadd-cli: stopping after the servers under way; no other server is started\n";
+constexpr const char* kStillStopping = "pldadd-cli: still stopping: the servers under way finish their writes first\n";
+
+std::string ThisHost()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// Waits until the file holds the text, for as long as the program may take to get there.
+bool WaitForText(const test::TempDir& dir, const std::string& name, const std::string& text)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (dir.Read(name).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+struct StopCase {
+    const char* what;
+    int signal;
+    int signals; // sent one after the other, each once the program has said it heard the last
+    bool json;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class StopEndToEndTest : public testing::TestWithParam<StopCase> {};
+
+// A run stopped while it waits for the second of four servers, which another distribution
+// (this test) keeps locked: the second server, once free, is written whole, the two after it
+// are left as they were and reported not reached, the session is recorded, and the program
+// ends with its own status.
+TEST_P(StopEndToEndTest, AStopFinishesTheServerUnderWayAndReportsTheOthersAsNotReached)
+{
+    const StopCase& c = GetParam();
+    SiteBuilder site;
+    site.AddHome("HOME");
+    SiteServer source;
+    source.location = "Source;S1";
+    source.definitions = {{"Editor", "EDIT", {}, {}}, {"Calc", "CALC", {}, {}}};
+    site.AddServer("SRC", source);
+    for (const char* name : {"T1", "T2", "T3", "T4"})
+        site.AddServer(name, SiteServer{});
+    const auto t3 = test::SiteSnapshot(site.Root() / "T3");
+    const auto t4 = test::SiteSnapshot(site.Root() / "T4");
+    site.Write("T2/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), static_cast<long>(::getpid()), "1998/07/04 10:00:00"}, 0));
+
+    test::TempDir output;
+    std::vector<std::string> args = {"distribute", "--server", "F:\\SRC", "--licenses", "2", "--to", "F:\\T1",
+                                     "--to", "F:\\T2", "--to", "F:\\T3", "--to", "F:\\T4"};
+    if (c.json)
+        args.push_back("--json");
+    const test::CliProcess process = test::StartCli(site, output, args);
+    ASSERT_GT(process.pid, 0);
+    ASSERT_TRUE(WaitForText(output, process.errName, "Waiting for F:\\T2"));
+    std::string expectedNotices;
+    for (int i = 0; i < c.signals; ++i) {
+        ASSERT_EQ(::kill(process.pid, c.signal), 0);
+        expectedNotices += i == 0 ? kStopping : kStillStopping;
+        ASSERT_TRUE(WaitForText(output, process.errName, expectedNotices)) << output.Read(process.errName);
+    }
+    std::filesystem::remove(site.Root() / "T2/SYSTEM/PLDADD.LCK");
+    const test::CliRun run = test::FinishCli(output, process);
+
+    EXPECT_EQ(run.status, 3) << run.err;
+    // Both written servers have every definition and its licence file.
+    for (const char* server : {"T1", "T2"}) {
+        SCOPED_TRACE(server);
+        const std::string apps = site.Read(std::string(server) + "/SYSTEM/PLDAPPS.INI");
+        EXPECT_NE(apps.find("Editor;"), std::string::npos);
+        EXPECT_NE(apps.find("Calc;"), std::string::npos);
+        EXPECT_TRUE(site.Exists(std::string(server) + "/EDIT.LIC"));
+        EXPECT_TRUE(site.Exists(std::string(server) + "/CALC.LIC"));
+        EXPECT_FALSE(site.Exists(std::string(server) + "/SYSTEM/PLDADD.LCK"));
+    }
+    EXPECT_EQ(test::SiteSnapshot(site.Root() / "T3"), t3);
+    EXPECT_EQ(test::SiteSnapshot(site.Root() / "T4"), t4);
+
+    const std::string notReached = "The distribution was stopped before it reached F:\\T3: nothing was written to it.";
+    if (c.json) {
+        EXPECT_NE(run.out.find(R"({"path": "F:\\T2", "location": "<no location name defined>", "version": "2.9", )"
+                               R"("status": "written")"),
+                  std::string::npos)
+            << run.out;
+        for (const char* server : {"T3", "T4"}) {
+            EXPECT_NE(run.out.find(std::string(R"({"path": "F:\\)") + server +
+                                   R"(", "location": "", "version": "", "status": "not reached", "definitions": [], )"
+                                   R"("errors": ["The distribution was stopped before it reached F:\\)" + server +
+                                   R"(: nothing was written to it."]})"),
+                      std::string::npos)
+                << run.out;
+        }
+    } else {
+        EXPECT_EQ(run.out, "<no location name defined> (F:\\T1)\n"
+                           "  Editor - 2 licenses\n"
+                           "  Calc - 2 licenses\n"
+                           "<no location name defined> (F:\\T2)\n"
+                           "  Editor - 2 licenses\n"
+                           "  Calc - 2 licenses\n"
+                           "Not reached (F:\\T3)\n"
+                           "  error: " + notReached + "\n"
+                           "Not reached (F:\\T4)\n"
+                           "  error: The distribution was stopped before it reached F:\\T4: nothing was written to it.\n");
+    }
+    // The session is recorded as after any run.
+    const std::string log = site.Read("HOME/SYSTEM/SESSIONS.DAT");
+    EXPECT_NE(log.find("Definitions distributed to F:\\T2...\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("Definitions distributed to F:\\T3..."), std::string::npos);
+    EXPECT_NE(log.find("E;" + notReached + "\r\n"), std::string::npos);
+    const std::string report = site.Read("HOME/SYSTEM/SESSION.TXT");
+    EXPECT_NE(report.find("\r\n<no location name defined> (F:\\T2)\r\n  Editor - 2 licenses\r\n  Calc - 2 licenses\r\n"
+                          "\r\nNot reached (F:\\T3)\r\n\r\nNot reached (F:\\T4)\r\n"),
+              std::string::npos)
+        << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopEndToEndTest,
+                         testing::Values(StopCase{"Ctrl+C twice", SIGINT, 2, false},
+                                         StopCase{"SIGTERM", SIGTERM, 1, true}),
+                         [](const testing::TestParamInfo<StopCase>& tested) {
+                             return tested.param.signal == SIGINT ? std::string("Interrupt") : std::string("Terminate");
+                         });
+
+} // namespace
+} // namespace pld
