@@ -109,7 +109,8 @@ bool TakeLicenses(Prompts& prompts, const std::string& value, Options& options)
 // Digits only, 1 to kMostJobs.
 std::optional<int> ParseJobs(std::string_view text)
 {
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (text.empty() || text.size() > 9 || !digits)
         return std::nullopt;
     const int jobs = LeadingInteger(text);
     if (jobs < 1 || jobs > kMostJobs)
