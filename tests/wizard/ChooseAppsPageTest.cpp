@@ -471,7 +471,12 @@ private slots:
         // (or a minute has passed, and the test fails).
         QSemaphore partFullShown;
         std::atomic<bool> waiting = false;
+        // Each stage of the load (logs, then definitions) fills the bar from the start again.
+        std::atomic<int> newStages = 0;
+        std::uint64_t stageTotal = 0;
         f.app.Prompts().OnProgress([&](std::uint64_t done, std::uint64_t total) {
+            if (std::exchange(stageTotal, total) != total || done == 0)
+                ++newStages;
             if (total == logBytes && done * 2 >= total && !waiting.exchange(true))
                 partFullShown.tryAcquire(1, 60000);
         });
@@ -496,12 +501,14 @@ private slots:
         watch.stop();
         QCOMPARE(f.page->AppList()->count(), 200);
         QVERIFY(released);
-        // It only fills up, except to start on the definitions once the logs are read.
+        // It only fills up, except where a new stage starts: the bar may then go back, once
+        // per stage, also where the window missed the full bar of the stage before.
+        int backwards = 0;
         for (size_t i = 1; i < shown.size(); ++i) {
-            const auto [before, beforeMaximum] = shown[i - 1];
-            QVERIFY2(shown[i].first >= before || before == beforeMaximum,
-                     qPrintable(QString("%1 after %2").arg(shown[i].first).arg(before)));
+            if (shown[i].first < shown[i - 1].first)
+                ++backwards;
         }
+        QVERIFY2(backwards < newStages, qPrintable(QString("%1 steps back, %2 stages").arg(backwards).arg(newStages.load())));
         // The last thing it showed was a full bar.
         const QProgressBar& bar = *f.page->ProgressBar();
         QVERIFY(bar.maximum() > 0);
