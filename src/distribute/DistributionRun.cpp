@@ -35,8 +35,9 @@ namespace pld {
 namespace {
 
 constexpr std::string_view kLocationKey = "Location";
-// How often a run waiting for its servers looks at the stop flag, which nobody signals.
-constexpr std::chrono::milliseconds kStopPoll{100};
+// How often a run waiting for its servers looks at what nobody signals: the stop flag, and
+// the notices of a server waiting for its lock on another thread.
+constexpr std::chrono::milliseconds kLookAgain{100};
 
 // The text before the first ";" of Location when there is one after at least one character.
 std::string LocationName(Profile& profile, std::string_view serverIni)
@@ -73,25 +74,29 @@ struct PreparedServer {
     std::optional<ServerLock> lock;
     bool busy = false;
     std::string busyText;
-    // What waiting for the lock told.
-    ServerReport waited;
     ServerSnapshot snapshot;
 };
 
-// Reads a server ahead of the decisions. `mayDefer`: a server that reaches the identifier
-// counter's folder is only identified, to be prepared again on the run's thread.
-void Prepare(PreparedServer& prepared, Platform& platform, const std::string& server, const RunFacts& facts,
-             bool mayDefer)
+// Reads a server ahead of the decisions and reports its heading, as the run does when it
+// turns to the server (`done` servers before it of `total`), and any wait for its lock.
+// `mayDefer`: a server that reaches the identifier counter's folder is only identified, to
+// be prepared again on the run's thread.
+void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, const std::string& server,
+             int done, int total, const RunFacts& facts, bool mayDefer)
 {
     prepared.folder = platform.paths.IdentifyFolder(server);
     if (mayDefer && prepared.folder && prepared.folder == facts.counterFolder) {
         prepared.onRunThread = true;
         return;
     }
+    report.ReportProgress(done, total, server);
+    report.SetStatusText("Distributing definitions to " + server + "...");
     Profile& profile = platform.profile;
     const std::string serverIni = JoinPath(server, kServerIniName);
     prepared.version = profile.GetString(serverIni, kServerSection, kVersionKey);
     prepared.location = LocationName(profile, serverIni);
+    report.AddLogLine("Definitions distributed to " + server + "...");
+    report.AddResultLine("V;" + prepared.location + " (" + server + ")");
     prepared.isSource = facts.fromServer && (server == facts.sourcePath ||
                                              (prepared.folder && prepared.folder == facts.sourceFolder));
     if (prepared.isSource)
@@ -103,7 +108,7 @@ void Prepare(PreparedServer& prepared, Platform& platform, const std::string& se
     if (facts.mode == WriteMode::Write) {
         // Two runs working on one server at once would each overwrite what the other wrote.
         prepared.lock.emplace(platform, server);
-        if (!prepared.lock->Acquire(prepared.waited)) {
+        if (!prepared.lock->Acquire(report)) {
             prepared.busy = true;
             prepared.busyText = prepared.lock->BusyText();
             prepared.lock.reset();
@@ -143,15 +148,22 @@ ServerStatus WrittenStatus(const ServerWrite& write, WriteMode mode)
 // other in the group's order, as everything a server decides carries over to the next ones
 // (the duplicate mode, codes and suites, identifiers); what each server reads and writes of
 // its own files is done ahead of its decisions and after them, for up to `jobs` servers at
-// once, each through a platform of its own. Whatever a server reports is kept in its
-// ServerReport and delivered in the group's order, so that the sink and the user hear what a
-// run one server after the other tells, in the same order. With one server in flight, or a
-// file system that cannot be forked, every stage runs on the run's thread.
+// once, each through a platform of its own.
+//
+// Whatever a server reports is kept in its ServerReport and delivered in the group's order,
+// so that the sink and the user hear what a run one server after the other tells, in the
+// same order: a server's turn begins when every server before it is delivered, and from then
+// on what it reports is delivered as it comes (at once while the run's thread works on it).
+// A stop is looked at where a run one by one looks at it, before a server's turn begins: a
+// server whose turn has begun, or that is decided, is finished; one read ahead but not yet
+// decided is let go unwritten (its lock removed) and listed as not reached, like those never
+// started. With one server in flight, or a file system that cannot be forked, every stage runs
+// on the run's thread, one server after the other.
 class ServersInFlight {
 public:
     ServersInFlight(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
                     const DistributionOptions& options)
-        : m_list(list), m_context(context), m_servers(group.m_astrServers), m_stop(options.stop),
+        : m_list(list), m_context(context), m_stop(options.stop),
           m_overlapped(options.jobs > 1 && context.platform.files.Fork() != nullptr),
           m_jobs(m_overlapped ? static_cast<size_t>(options.jobs) : 1)
     {
@@ -163,8 +175,8 @@ public:
             m_facts.sourceFolder = paths.IdentifyFolder(list.m_strSourcePath);
         if (!list.m_strSourceIni.empty())
             m_facts.counterFolder = paths.IdentifyFolder(SourceServerDirectory(list.m_strSourceIni));
-        for (size_t index = 0; index < m_servers.size(); ++index)
-            m_work.push_back(std::make_unique<Server>(m_servers[index], index));
+        for (size_t index = 0; index < group.m_astrServers.size(); ++index)
+            m_work.push_back(std::make_unique<Server>(group.m_astrServers[index], index));
     }
 
     std::vector<ServerOutcome> Run()
@@ -174,15 +186,15 @@ public:
             RethrowFailure();
             // Delivered first: what the sink hears may be what stops the run.
             DeliverInOrder();
-            if (!m_stopped && m_stop && m_stop->load())
-                m_stopped = true;
+            StopRequested();
             StartServers();
             if (DecideNext())
                 continue;
             if (m_delivered < m_work.size())
                 WaitForChange(seen);
         }
-        m_context.sink.ReportProgress(static_cast<int>(m_work.size()), static_cast<int>(m_work.size()), {});
+        const int total = Total();
+        m_context.sink.ReportProgress(total, total, {});
         std::vector<ServerOutcome> outcomes;
         for (const std::unique_ptr<Server>& server : m_work)
             outcomes.push_back(std::move(server->outcome));
@@ -197,7 +209,8 @@ private:
 
         const std::string& path;
         const size_t index;
-        Stage stage = Stage::Waiting; // under m_mutex while a thread works on it
+        Stage stage = Stage::Waiting; // under m_mutex
+        bool begun = false;           // its turn has come: its report is being delivered
         ServerReport report;
         ServerDecision decision;
         // Its own platform while its files are read and written on another thread.
@@ -243,7 +256,38 @@ private:
         Server& m_server;
     };
 
+    // While the run's thread works on a server whose turn has come, what it reports goes
+    // straight on.
+    class Live {
+    public:
+        Live(ServersInFlight& run, Server& server) : m_report(server.report)
+        {
+            m_live = run.m_delivered == server.index && server.begun;
+            if (m_live)
+                m_report.Direct(&run.m_context.sink, &run.Prompter());
+        }
+        ~Live()
+        {
+            if (m_live)
+                m_report.Direct(nullptr, nullptr);
+        }
+        Live(const Live&) = delete;
+        Live& operator=(const Live&) = delete;
+
+    private:
+        ServerReport& m_report;
+        bool m_live;
+    };
+
     Prompts& Prompter() { return m_context.platform.prompts; }
+    int Total() const { return static_cast<int>(m_work.size()); }
+
+    bool StopRequested()
+    {
+        if (!m_stopped && m_stop && m_stop->load())
+            m_stopped = true;
+        return m_stopped;
+    }
 
     unsigned Changes()
     {
@@ -280,19 +324,24 @@ private:
             std::rethrow_exception(failure);
     }
 
+    // Until a thread finishes a stage, or a while passes: the stop flag and the notices of a
+    // server waiting for its lock are looked at now and then.
     void WaitForChange(unsigned seen)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, kStopPoll, [&] { return m_changes != seen; });
+        m_changed.wait_for(lock, kLookAgain, [&] { return m_changes != seen; });
     }
 
-    // Runs one stage of a server on a thread of its own when the run overlaps servers, else
-    // here; `next` is the stage it leaves the server in.
+    // Runs one stage of a server on a thread of its own when it has a platform of its own,
+    // else here; `next` is the stage it leaves the server in.
     template <typename Work>
     void RunStage(Server& server, Stage next, Work work)
     {
         if (!server.forked) {
-            work();
+            {
+                const Live live(*this, server);
+                work();
+            }
             SetStage(server, next);
             return;
         }
@@ -316,9 +365,11 @@ private:
     {
         for (; m_started < m_work.size(); ++m_started) {
             Server& server = *m_work[m_started];
-            if (m_stopped) {
+            // A server prepared here, at its turn, begins it now, unless the run is stopped.
+            if (m_stopped || (!m_overlapped && m_delivered == server.index && !Begin(server))) {
                 server.outcome = NotReached(server.report, server.path);
-                server.stage = Stage::Done;
+                const std::lock_guard lock(m_mutex);
+                server.stage = Stage::Done; // never in flight
                 continue;
             }
             {
@@ -336,9 +387,25 @@ private:
                 server.shared.emplace(Platform{platform.files, platform.paths, platform.serverFiles, platform.profile,
                                                server.report.Messages(), platform.clock, server.decision.keys});
             server.prepared = std::make_unique<PreparedServer>();
-            RunStage(server, Stage::Prepared,
-                     [this, &server] { Prepare(*server.prepared, server.Own(), server.path, m_facts, m_overlapped); });
+            RunStage(server, Stage::Prepared, [this, &server] {
+                Prepare(*server.prepared, server.Own(), server.report, server.path, static_cast<int>(server.index),
+                        Total(), m_facts, m_overlapped);
+            });
         }
+    }
+
+    // Whether the server's turn may begin: always once it is decided; before that, only while
+    // the run is not stopped.
+    bool Begin(Server& server)
+    {
+        if (server.begun)
+            return true;
+        const Stage stage = StageOf(server);
+        const bool decided = stage == Stage::Deciding || stage == Stage::Writing || stage == Stage::Done;
+        if (!decided && StopRequested())
+            return false;
+        server.begun = true;
+        return true;
     }
 
     // Decides for the next server in the group's order once it is prepared; true when it did,
@@ -358,18 +425,35 @@ private:
         ++m_decided;
         if (server.worker.joinable())
             server.worker.join();
-        if (m_stopped) {
-            // Prepared, never decided: let go of it as if it had not been started.
+        if (m_stopped && !server.begun) {
+            // Read ahead, never decided nor reported: let go of it as if it had not been started.
+            server.report.Discard();
             server.outcome = NotReached(server.report, server.path);
             Conclude(server);
             return true;
         }
         SetStage(server, Stage::Deciding);
-        Decide(server);
+        bool write = false;
+        {
+            const Live live(*this, server);
+            write = Decide(server);
+        }
+        if (!write) {
+            Conclude(server);
+            return true;
+        }
+        SetStage(server, Stage::Writing);
+        RunStage(server, Stage::Done, [this, &server] {
+            WriteDecidedServer(server.decision, {server.Own(), server.report, m_context.adminLibrary,
+                                                 m_context.globalDuplicatePreference});
+            TakeResult(server);
+            Release(server);
+        });
         return true;
     }
 
-    void Decide(Server& server)
+    // The decisions for the server; true when it is to be written.
+    bool Decide(Server& server)
     {
         const std::string& path = server.path;
         ServerReport& report = server.report;
@@ -380,17 +464,14 @@ private:
             server.shared.emplace(Platform{platform.files, platform.paths, platform.serverFiles, platform.profile,
                                            report.Messages(), platform.clock, server.decision.keys});
             server.prepared = std::make_unique<PreparedServer>();
-            Prepare(*server.prepared, *server.shared, path, m_facts, false);
+            Prepare(*server.prepared, *server.shared, report, path, static_cast<int>(server.index), Total(), m_facts,
+                    false);
         }
         PreparedServer& prepared = *server.prepared;
-        report.ReportProgress(static_cast<int>(server.index), static_cast<int>(m_work.size()), path);
-        report.SetStatusText("Distributing definitions to " + path + "...");
         ServerOutcome& outcome = server.outcome;
         outcome.path = path;
         outcome.version = prepared.version;
         outcome.location = prepared.location;
-        report.AddLogLine("Definitions distributed to " + path + "...");
-        report.AddResultLine("V;" + outcome.location + " (" + path + ")");
 
         // The first entry of the group that reached each folder.
         const std::string* earlier = nullptr;
@@ -401,13 +482,13 @@ private:
         }
         if (prepared.isSource) {
             outcome.status = ServerStatus::SourceServer; // it never receives its own definitions
-            return Conclude(server);
+            return false;
         }
         if (earlier) {
             report.AddResultLine("P;This is the same server as " + *earlier + ", listed before; it is not written twice.");
             outcome.status = ServerStatus::SameServer;
             outcome.sameAs = *earlier;
-            return Conclude(server);
+            return false;
         }
         if (IsVersionBelow(outcome.version, kOldestWritableVersion)) {
             const std::string refused = "Cannot process version " + outcome.version + " Pellucidor servers.";
@@ -415,32 +496,24 @@ private:
             report.AddLogLine("E;" + refused);
             outcome.write.errors.push_back(refused);
             outcome.status = prepared.isDirectory ? ServerStatus::VersionRefused : ServerStatus::Unreachable;
-            return Conclude(server);
+            return false;
         }
-        prepared.waited.Deliver(report, report.Messages());
         if (prepared.busy) {
             const std::string busy = prepared.busyText + " Nothing was written to it.";
             report.AddResultLine("E;" + busy);
             report.AddLogLine("E;" + busy);
             outcome.write.errors.push_back(busy);
             outcome.status = ServerStatus::Busy;
-            return Conclude(server);
+            return false;
         }
         SettlingPrompts prompts(*this, server);
         server.decision = DecideServerWrites(
             m_list, {m_context.platform, report, m_context.adminLibrary, m_context.globalDuplicatePreference}, prompts,
             prepared.snapshot, path, m_facts.mode);
-        if (!server.decision.toWrite) {
-            TakeResult(server);
-            return Conclude(server);
-        }
-        SetStage(server, Stage::Writing);
-        RunStage(server, Stage::Done, [this, &server] {
-            WriteDecidedServer(server.decision, {server.Own(), server.report, m_context.adminLibrary,
-                                                 m_context.globalDuplicatePreference});
-            TakeResult(server);
-            Release(server);
-        });
+        if (server.decision.toWrite)
+            return true;
+        TakeResult(server);
+        return false;
     }
 
     void TakeResult(Server& server)
@@ -449,7 +522,7 @@ private:
         server.outcome.status = WrittenStatus(server.outcome.write, m_facts.mode);
     }
 
-    // A server decided with nothing (more) to write.
+    // A server with nothing (more) to write.
     void Conclude(Server& server)
     {
         Release(server);
@@ -464,14 +537,14 @@ private:
         server.forked.reset();
     }
 
-    // Delivers the reports of the decided servers in the group's order: all of each finished
-    // one, and what the first unfinished one has reported so far.
+    // Delivers the servers' reports in the group's order: all of each finished one, and what
+    // the one whose turn it is has reported so far.
     void DeliverInOrder()
     {
         while (m_delivered < m_work.size()) {
             Server& server = *m_work[m_delivered];
             const Stage stage = StageOf(server);
-            if (stage != Stage::Deciding && stage != Stage::Writing && stage != Stage::Done)
+            if (stage == Stage::Waiting || !Begin(server))
                 return;
             server.report.Deliver(m_context.sink, Prompter());
             if (stage != Stage::Done)
@@ -498,7 +571,6 @@ private:
 
     CAppDefList& m_list;
     const DistributionContext& m_context;
-    const std::vector<std::string>& m_servers;
     const std::atomic<bool>* m_stop;
     const bool m_overlapped;
     const size_t m_jobs;
@@ -511,8 +583,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    size_t m_inFlight = 0;     // under m_mutex
-    unsigned m_changes = 0;    // under m_mutex
+    size_t m_inFlight = 0;        // under m_mutex
+    unsigned m_changes = 0;       // under m_mutex
     std::exception_ptr m_failure; // under m_mutex: the first a thread met
     // Last, so that the servers' threads are joined before the rest goes.
     std::vector<std::unique_ptr<Server>> m_work;

@@ -42,16 +42,35 @@ void ServerReport::Deliver(SessionSink& sink, Prompts& prompts)
         const std::lock_guard lock(m_mutex);
         entries.swap(m_pending);
     }
-    for (const Entry& entry : entries) {
-        switch (entry.kind) {
-        case Entry::Kind::Log: sink.AddLogLine(entry.text); break;
-        case Entry::Kind::Result: sink.AddResultLine(entry.text); break;
-        case Entry::Kind::Status: sink.SetStatusText(entry.text); break;
-        case Entry::Kind::Notice: sink.ShowNotice(entry.text); break;
-        case Entry::Kind::Progress: sink.ReportProgress(entry.done, entry.total, entry.text); break;
-        case Entry::Kind::Message: prompts.Show(entry.text, entry.icon, entry.buttons, entry.caption); break;
-        case Entry::Kind::Beep: prompts.WarningBeep(); break;
-        }
+    for (const Entry& entry : entries)
+        Pass(entry, sink, prompts);
+}
+
+void ServerReport::Direct(SessionSink* sink, Prompts* prompts)
+{
+    if (sink && prompts)
+        Deliver(*sink, *prompts);
+    const std::lock_guard lock(m_mutex);
+    m_directSink = sink;
+    m_directPrompts = prompts;
+}
+
+void ServerReport::Discard()
+{
+    const std::lock_guard lock(m_mutex);
+    m_pending.clear();
+}
+
+void ServerReport::Pass(const Entry& entry, SessionSink& sink, Prompts& prompts)
+{
+    switch (entry.kind) {
+    case Entry::Kind::Log: sink.AddLogLine(entry.text); break;
+    case Entry::Kind::Result: sink.AddResultLine(entry.text); break;
+    case Entry::Kind::Status: sink.SetStatusText(entry.text); break;
+    case Entry::Kind::Notice: sink.ShowNotice(entry.text); break;
+    case Entry::Kind::Progress: sink.ReportProgress(entry.done, entry.total, entry.text); break;
+    case Entry::Kind::Message: prompts.Show(entry.text, entry.icon, entry.buttons, entry.caption); break;
+    case Entry::Kind::Beep: prompts.WarningBeep(); break;
     }
 }
 
@@ -70,8 +89,17 @@ void ServerReport::Add(Entry::Kind kind, std::string_view text)
 
 void ServerReport::Add(Entry entry)
 {
-    const std::lock_guard lock(m_mutex);
-    m_pending.push_back(std::move(entry));
+    SessionSink* sink = nullptr;
+    Prompts* prompts = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        sink = m_directSink;
+        prompts = m_directPrompts;
+        if (!sink)
+            m_pending.push_back(std::move(entry));
+    }
+    if (sink)
+        Pass(entry, *sink, *prompts);
 }
 
 PromptAnswer ServerReport::DeferredMessages::Show(std::string_view text, PromptIcon icon, PromptButtons buttons,

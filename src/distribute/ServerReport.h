@@ -14,7 +14,9 @@ namespace pld {
 // What the work on one server tells the session sink and the user, kept in order until the
 // run delivers it: servers worked on at once are then reported one after the other, in the
 // group's order, exactly as a run that handles them one by one reports them. One thread
-// reports at a time while the run's thread may deliver what has come so far.
+// reports at a time while the run's thread may deliver what has come so far. While the
+// server's turn has come and the run's own thread works on it, the report passes everything
+// on at once instead (Direct), as a run one by one does.
 //
 // Its prompts keep messages until delivery and answer OK at once; they take no question, as
 // no answer can wait for the delivery (a question is a logic error). The wait cursor, the
@@ -35,6 +37,11 @@ public:
 
     // Hands what was reported since the last delivery to the sink and the prompts, in order.
     void Deliver(SessionSink& sink, Prompts& prompts);
+    // From now on passes what is reported on to these at once, after what was kept; null
+    // keeps it again. Only for the thread that may call them.
+    void Direct(SessionSink* sink, Prompts* prompts);
+    // Forgets what has not been delivered.
+    void Discard();
 
 private:
     struct Entry {
@@ -65,8 +72,12 @@ private:
     void Add(Entry::Kind kind, std::string_view text);
     void Add(Entry entry);
 
+    static void Pass(const Entry& entry, SessionSink& sink, Prompts& prompts);
+
     std::mutex m_mutex;
     std::vector<Entry> m_pending;
+    SessionSink* m_directSink = nullptr;
+    Prompts* m_directPrompts = nullptr;
     DeferredMessages m_messages;
 };
 
