@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,7 +52,9 @@ std::map<std::string, std::string> SiteContents(const fs::path& root)
             continue;
         }
         std::ifstream file(entry.path(), std::ios::binary);
-        entries[relative] = std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string bytes(static_cast<size_t>(entry.file_size()), '\0');
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        entries[relative] = std::move(bytes);
     }
     return entries;
 }
@@ -72,9 +73,9 @@ std::map<std::string, std::string> Below(const std::map<std::string, std::string
 std::vector<std::string> LockFilesBelow(const fs::path& root)
 {
     std::vector<std::string> locks;
-    for (const auto& [path, bytes] : SiteContents(root)) {
-        if (path.ends_with("PLDADD.LCK"))
-            locks.push_back(path);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == "PLDADD.LCK")
+            locks.push_back(fs::relative(entry.path(), root).generic_string());
     }
     return locks;
 }
@@ -274,7 +275,8 @@ public:
         delta.version = "2.8";
         delta.definitions = {{"Editor", "EDIT", {}, {}}, {"Calc", "CALC", {}, {}}};
         SiteServer echo;
-        echo.definitions = test::NumberedDefinitions(100);
+        echo.definitions = test::NumberedDefinitions(2);
+        echo.applications = 100; // numbers up to 100 taken
         SiteServer foxtrot;
         foxtrot.duplicateLocal = "No overwrite";
         foxtrot.definitions = {{"Viewer", "VIEW", {}, {}}, {"Fresh", "FRESH", {}, "Elsewhere (F:\\X) - 00007"}};
