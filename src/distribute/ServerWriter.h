@@ -124,7 +124,8 @@ ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& 
 // prompts it may tell of file errors; the licence keys come from the decision.
 void WriteDecidedServer(ServerDecision& decision, const DistributionContext& context);
 
-// Merges the selected definitions of the collection into the server directory: a definition the server has by name is replaced or left according to
+// Merges the selected definitions of the collection into the server directory (filling the
+// server tables from it): a definition the server has by name is replaced or left according to
 // whether the server's copy is global and to m_nDuplicateMode (the server's own
 // AppDefDuplicateLocal overrides it from here on); others get the next free number up to
 // 101. Codes are made unique on the server and suites repointed, licence and queue files
