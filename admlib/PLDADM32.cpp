@@ -71,13 +71,22 @@ public:
         return static_cast<int>(m_files.size());
     }
 
-    // Runs the action with the file of the handle while no other thread can close it.
+    // Runs the action with the file of the handle. It works on a descriptor of its own for the
+    // same open file, so that closing the handle meanwhile cannot hand the number to another
+    // file, and so that the table is not held while it waits for the file's lock or a server.
     template <typename Action>
     void With(int handle, Action action)
     {
-        const std::lock_guard lock(m_mutex);
-        if (const int fd = FileOf(handle); fd >= 0)
-            action(fd);
+        int own = -1;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const int fd = FileOf(handle); fd >= 0)
+                own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        }
+        if (own < 0)
+            return;
+        action(own);
+        ::close(own);
     }
 
     // The file of the handle, now no longer in the table; -1 for an unknown handle.

@@ -25,6 +25,9 @@
  *   then places every write at the end of the file. Record numbers run from 1 to 65535, the
  *   largest count the file header can carry.
  *
+ * Every function may be called from several threads at once, each with its own handle or
+ * file; a handle is not to be used by two threads at the same time.
+ *
  * Misuse never crashes: an unknown handle, a null pointer, a record number or size out of
  * range makes a call do nothing. ADMLicenseGetRecord zero-fills the buffer before reading,
  * so a record it cannot read (bad handle, bad record number, end of file) comes back as

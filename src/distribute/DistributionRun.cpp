@@ -1,22 +1,32 @@
 #include "distribute/DistributionRun.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "StringTable.h"
 #include "app/CServerGroup.h"
 #include "app/DuplicatePreference.h"
 #include "distribute/DistributionContext.h"
+#include "distribute/EnterpriseId.h"
 #include "distribute/ServerLock.h"
+#include "distribute/ServerReport.h"
 #include "distribute/ServerWriter.h"
 #include "model/CAppDefList.h"
 #include "model/DefinitionsLayout.h"
 #include "model/SessionSink.h"
+#include "platform/ForkedPlatform.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
 #include "platform/ProfileFiles.h"
+#include "platform/Prompts.h"
 #include "platform/ServerFiles.h"
 #include "platform/Text.h"
 
@@ -25,6 +35,9 @@ namespace pld {
 namespace {
 
 constexpr std::string_view kLocationKey = "Location";
+// How often a run waiting for its servers looks at what nobody signals: the stop flag, and
+// the notices of a server waiting for its lock on another thread.
+constexpr std::chrono::milliseconds kLookAgain{100};
 
 // The text before the first ";" of Location when there is one after at least one character.
 std::string LocationName(Profile& profile, std::string_view serverIni)
@@ -36,75 +49,75 @@ std::string LocationName(Profile& profile, std::string_view serverIni)
     return location.substr(0, separator);
 }
 
-// What the run knows of one entry of the group before it handles it.
-struct ServerEntry {
-    const std::string& path;
-    bool isSource;
-    // The earlier entry that reaches the same folder, or null.
-    const std::string* earlier;
+// What every server of the run is measured against, fixed before the first one.
+struct RunFacts {
+    WriteMode mode;
+    bool fromServer; // the source is an existing server, which receives nothing
+    std::string sourcePath;
+    std::optional<FolderIdentity> sourceFolder;
+    // The folder of the source server's SYSTEM\PLD.INI, which counts the enterprise
+    // identifiers while the servers are decided.
+    std::optional<FolderIdentity> counterFolder;
 };
 
-// One server of the run: its heading, then its definitions unless it is the source server, a
-// folder handled before, refused by its version, or locked by another run for the whole wait.
-ServerOutcome DistributeToServer(CAppDefList& list, const DistributionContext& context, const ServerEntry& entry,
-                                 WriteMode mode)
-{
-    Profile& profile = context.platform.profile;
-    SessionSink& sink = context.sink;
-    const std::string& server = entry.path;
-    const std::string serverIni = JoinPath(server, kServerIniName);
-    sink.SetStatusText("Distributing definitions to " + server + "...");
-    ServerOutcome outcome;
-    outcome.path = server;
-    outcome.version = profile.GetString(serverIni, kServerSection, kVersionKey);
-    outcome.location = LocationName(profile, serverIni);
-    sink.AddLogLine("Definitions distributed to " + server + "...");
-    sink.AddResultLine("V;" + outcome.location + " (" + server + ")");
-
-    if (entry.isSource) {
-        outcome.status = ServerStatus::SourceServer; // it never receives its own definitions
-        return outcome;
-    }
-    if (entry.earlier) {
-        sink.AddResultLine("P;This is the same server as " + *entry.earlier +
-                           ", listed before; it is not written twice.");
-        outcome.status = ServerStatus::SameServer;
-        outcome.sameAs = *entry.earlier;
-        return outcome;
-    }
-    if (IsVersionBelow(outcome.version, kOldestWritableVersion)) {
-        const std::string refused = "Cannot process version " + outcome.version + " Pellucidor servers.";
-        sink.AddResultLine("E;" + refused);
-        sink.AddLogLine("E;" + refused);
-        outcome.write.errors.push_back(refused);
-        outcome.status = context.platform.serverFiles.IsDirectory(server) ? ServerStatus::VersionRefused
-                                                                          : ServerStatus::Unreachable;
-        return outcome;
-    }
-    // Two runs working on one server at once would each overwrite what the other wrote.
+// What a server holds for the decisions, read ahead of them: its heading, whether it is to be
+// written at all, and the server held (its lock) and read.
+struct PreparedServer {
+    std::optional<FolderIdentity> folder;
+    // It reaches the folder that counts the identifiers, whose files the decisions write:
+    // it is prepared and written on the run's thread, with the run's own platform.
+    bool onRunThread = false;
+    bool isSource = false;
+    std::string version; // as read before the lock, for the heading and the version gate
+    std::string location;
+    bool isDirectory = false; // asked only of a server that its version refuses
     std::optional<ServerLock> lock;
-    if (mode == WriteMode::Write) {
-        lock.emplace(context.platform, server);
-        if (!lock->Acquire(sink)) {
-            const std::string busy = lock->BusyText() + " Nothing was written to it.";
-            sink.AddResultLine("E;" + busy);
-            sink.AddLogLine("E;" + busy);
-            outcome.write.errors.push_back(busy);
-            outcome.status = ServerStatus::Busy;
-            return outcome;
+    bool busy = false;
+    std::string busyText;
+    ServerSnapshot snapshot;
+};
+
+// Reads a server ahead of the decisions and reports its heading, as the run does when it
+// turns to the server (`done` servers before it of `total`), and any wait for its lock.
+// `mayDefer`: a server that reaches the identifier counter's folder is only identified, to
+// be prepared again on the run's thread.
+void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, const std::string& server,
+             int done, int total, const RunFacts& facts, bool mayDefer)
+{
+    prepared.folder = platform.paths.IdentifyFolder(server);
+    if (mayDefer && prepared.folder && prepared.folder == facts.counterFolder) {
+        prepared.onRunThread = true;
+        return;
+    }
+    report.ReportProgress(done, total, server);
+    report.SetStatusText("Distributing definitions to " + server + "...");
+    Profile& profile = platform.profile;
+    const std::string serverIni = JoinPath(server, kServerIniName);
+    prepared.version = profile.GetString(serverIni, kServerSection, kVersionKey);
+    prepared.location = LocationName(profile, serverIni);
+    report.AddLogLine("Definitions distributed to " + server + "...");
+    report.AddResultLine("V;" + prepared.location + " (" + server + ")");
+    prepared.isSource = facts.fromServer && (server == facts.sourcePath ||
+                                             (prepared.folder && prepared.folder == facts.sourceFolder));
+    if (prepared.isSource)
+        return;
+    if (IsVersionBelow(prepared.version, kOldestWritableVersion)) {
+        prepared.isDirectory = platform.serverFiles.IsDirectory(server);
+        return;
+    }
+    if (facts.mode == WriteMode::Write) {
+        // Two runs working on one server at once would each overwrite what the other wrote.
+        prepared.lock.emplace(platform, server);
+        if (!prepared.lock->Acquire(report)) {
+            prepared.busy = true;
+            prepared.busyText = prepared.lock->BusyText();
+            prepared.lock.reset();
+            return;
         }
         // What the other run wrote may look unchanged to the cache (same size, same tick).
         profile.Files().ForgetAll();
     }
-    ReadServerTables(list, profile, serverIni);
-    outcome.write = WriteToServer(list, context, server, mode);
-    if (!outcome.write.reachable)
-        outcome.status = ServerStatus::Unreachable;
-    else if (mode == WriteMode::PlanOnly)
-        outcome.status = ServerStatus::Planned;
-    else
-        outcome.status = outcome.write.saved ? ServerStatus::Written : ServerStatus::NotSaved;
-    return outcome;
+    prepared.snapshot = ReadServerSnapshot(platform, server);
 }
 
 // The outcome of a server the run was stopped before.
@@ -121,43 +134,471 @@ ServerOutcome NotReached(SessionSink& sink, const std::string& server)
     return outcome;
 }
 
+ServerStatus WrittenStatus(const ServerWrite& write, WriteMode mode)
+{
+    if (!write.reachable)
+        return ServerStatus::Unreachable;
+    if (mode == WriteMode::PlanOnly)
+        return ServerStatus::Planned;
+    return write.saved ? ServerStatus::Written : ServerStatus::NotSaved;
+}
+
+// The run over the servers of a group. Each server is prepared (identified, locked and read),
+// decided and written. The decisions are made on the run's thread, one server after the
+// other in the group's order, as everything a server decides carries over to the next ones
+// (the duplicate mode, codes and suites, identifiers); what each server reads and writes of
+// its own files is done ahead of its decisions and after them, for up to `jobs` servers at
+// once, each through a platform of its own.
+//
+// Whatever a server reports is kept in its ServerReport and delivered in the group's order,
+// so that the sink and the user hear what a run one server after the other tells, in the
+// same order: a server's turn begins when every server before it is delivered, and from then
+// on what it reports is delivered as it comes (at once while the run's thread works on it).
+// A stop is looked at where a run one by one looks at it, before a server's turn begins: a
+// server whose turn has begun, or that is decided, is finished; one read ahead but not yet
+// decided is let go unwritten (its lock removed) and listed as not reached, like those never
+// started. With one server in flight, or a file system that cannot be forked, every stage runs
+// on the run's thread, one server after the other.
+class ServersInFlight {
+public:
+    ServersInFlight(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
+                    const DistributionOptions& options)
+        : m_list(list), m_context(context), m_stop(options.stop),
+          m_overlapped(options.jobs > 1 && context.platform.files.Fork() != nullptr),
+          m_jobs(m_overlapped ? static_cast<size_t>(options.jobs) : 1)
+    {
+        const PathResolver& paths = context.platform.paths;
+        m_facts.mode = options.mode;
+        m_facts.fromServer = list.m_nSourceKind == CAppDefList::kExistingServer;
+        m_facts.sourcePath = list.m_strSourcePath;
+        if (m_facts.fromServer)
+            m_facts.sourceFolder = paths.IdentifyFolder(list.m_strSourcePath);
+        if (!list.m_strSourceIni.empty())
+            m_facts.counterFolder = paths.IdentifyFolder(SourceServerDirectory(list.m_strSourceIni));
+        for (size_t index = 0; index < group.m_astrServers.size(); ++index)
+            m_work.push_back(std::make_unique<Server>(group.m_astrServers[index], index));
+    }
+
+    std::vector<ServerOutcome> Run()
+    {
+        while (m_delivered < m_work.size()) {
+            const unsigned seen = Changes();
+            RethrowFailure();
+            // Delivered first: what the sink hears may be what stops the run.
+            DeliverInOrder();
+            StopRequested();
+            StartServers();
+            if (DecideNext())
+                continue;
+            if (m_delivered < m_work.size())
+                WaitForChange(seen);
+        }
+        const int total = Total();
+        m_context.sink.ReportProgress(total, total, {});
+        std::vector<ServerOutcome> outcomes;
+        for (const std::unique_ptr<Server>& server : m_work)
+            outcomes.push_back(std::move(server->outcome));
+        return outcomes;
+    }
+
+private:
+    enum class Stage { Waiting, Preparing, Prepared, Deciding, Writing, Done };
+
+    struct Server {
+        Server(const std::string& path_, size_t index_) : path(path_), index(index_) {}
+
+        const std::string& path;
+        const size_t index;
+        Stage stage = Stage::Waiting; // under m_mutex
+        bool begun = false;           // its turn has come: its report is being delivered
+        ServerReport report;
+        ServerDecision decision;
+        // Its own platform while its files are read and written on another thread.
+        std::unique_ptr<ForkedPlatform> forked;
+        // The run's platform with the report's prompts and the decision's keys, otherwise.
+        std::optional<Platform> shared;
+        std::unique_ptr<PreparedServer> prepared;
+        ServerOutcome outcome;
+        // Last, so that it is joined before the rest goes.
+        std::jthread worker;
+
+        Platform& Own() { return forked ? forked->Get() : *shared; }
+    };
+
+    // The prompts of a server's decisions: before the user is shown anything, every server
+    // before it is finished and its report delivered, so that the user sees the messages and
+    // questions in the order of a run one server after the other.
+    class SettlingPrompts : public Prompts {
+    public:
+        SettlingPrompts(ServersInFlight& run, Server& server) : m_run(run), m_server(server) {}
+
+        PromptAnswer Show(std::string_view text, PromptIcon icon, PromptButtons buttons,
+                          std::string_view caption = {}) override
+        {
+            m_run.SettleBefore(m_server);
+            return m_run.Prompter().Show(text, icon, buttons, caption);
+        }
+        void WarningBeep() override
+        {
+            m_run.SettleBefore(m_server);
+            m_run.Prompter().WarningBeep();
+        }
+        void BeginWaitCursor() override { m_run.Prompter().BeginWaitCursor(); }
+        void EndWaitCursor() override { m_run.Prompter().EndWaitCursor(); }
+        void PumpOneMessage() override { m_run.Prompter().PumpOneMessage(); }
+        void ShowProgress(std::uint64_t done, std::uint64_t total) override
+        {
+            m_run.Prompter().ShowProgress(done, total);
+        }
+
+    private:
+        ServersInFlight& m_run;
+        Server& m_server;
+    };
+
+    // While the run's thread works on a server whose turn has come, what it reports goes
+    // straight on.
+    class Live {
+    public:
+        Live(ServersInFlight& run, Server& server) : m_report(server.report)
+        {
+            m_live = run.m_delivered == server.index && server.begun;
+            if (m_live)
+                m_report.Direct(&run.m_context.sink, &run.Prompter());
+        }
+        ~Live()
+        {
+            if (m_live)
+                m_report.Direct(nullptr, nullptr);
+        }
+        Live(const Live&) = delete;
+        Live& operator=(const Live&) = delete;
+
+    private:
+        ServerReport& m_report;
+        bool m_live;
+    };
+
+    Prompts& Prompter() { return m_context.platform.prompts; }
+    int Total() const { return static_cast<int>(m_work.size()); }
+
+    bool StopRequested()
+    {
+        if (!m_stopped && m_stop && m_stop->load())
+            m_stopped = true;
+        return m_stopped;
+    }
+
+    unsigned Changes()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_changes;
+    }
+
+    Stage StageOf(const Server& server)
+    {
+        const std::lock_guard lock(m_mutex);
+        return server.stage;
+    }
+
+    void SetStage(Server& server, Stage stage)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            server.stage = stage;
+            if (stage == Stage::Done)
+                --m_inFlight;
+            ++m_changes;
+        }
+        m_changed.notify_all();
+    }
+
+    void RethrowFailure()
+    {
+        std::exception_ptr failure;
+        {
+            const std::lock_guard lock(m_mutex);
+            failure = m_failure;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    // Until a thread finishes a stage, or a while passes: the stop flag and the notices of a
+    // server waiting for its lock are looked at now and then.
+    void WaitForChange(unsigned seen)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, kLookAgain, [&] { return m_changes != seen; });
+    }
+
+    // Runs one stage of a server on a thread of its own when it has a platform of its own,
+    // else here; `next` is the stage it leaves the server in.
+    template <typename Work>
+    void RunStage(Server& server, Stage next, Work work)
+    {
+        if (!server.forked) {
+            {
+                const Live live(*this, server);
+                work();
+            }
+            SetStage(server, next);
+            return;
+        }
+        if (server.worker.joinable())
+            server.worker.join();
+        server.worker = std::jthread([this, &server, next, work] {
+            try {
+                work();
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure)
+                    m_failure = std::current_exception();
+            }
+            SetStage(server, next);
+        });
+    }
+
+    // Starts preparing the next servers while fewer than `jobs` are in flight; after a stop,
+    // the servers not started are not reached.
+    void StartServers()
+    {
+        for (; m_started < m_work.size(); ++m_started) {
+            Server& server = *m_work[m_started];
+            // A server prepared here, at its turn, begins it now, unless the run is stopped.
+            if (m_stopped || (!m_overlapped && m_delivered == server.index && !Begin(server))) {
+                server.outcome = NotReached(server.report, server.path);
+                const std::lock_guard lock(m_mutex);
+                server.stage = Stage::Done; // never in flight
+                continue;
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_inFlight >= m_jobs)
+                    return;
+                ++m_inFlight;
+                server.stage = Stage::Preparing;
+            }
+            Platform& platform = m_context.platform;
+            if (m_overlapped)
+                server.forked =
+                    ForkedPlatform::Fork(platform, server.report.Messages(), platform.clock, server.decision.keys);
+            if (!server.forked)
+                server.shared.emplace(Platform{platform.files, platform.paths, platform.serverFiles, platform.profile,
+                                               server.report.Messages(), platform.clock, server.decision.keys});
+            server.prepared = std::make_unique<PreparedServer>();
+            RunStage(server, Stage::Prepared, [this, &server] {
+                Prepare(*server.prepared, server.Own(), server.report, server.path, static_cast<int>(server.index),
+                        Total(), m_facts, m_overlapped);
+            });
+        }
+    }
+
+    // Whether the server's turn may begin: always once it is decided; before that, only while
+    // the run is not stopped.
+    bool Begin(Server& server)
+    {
+        if (server.begun)
+            return true;
+        const Stage stage = StageOf(server);
+        const bool decided = stage == Stage::Deciding || stage == Stage::Writing || stage == Stage::Done;
+        if (!decided && StopRequested())
+            return false;
+        server.begun = true;
+        return true;
+    }
+
+    // Decides for the next server in the group's order once it is prepared; true when it did,
+    // or passed over a server that is done already.
+    bool DecideNext()
+    {
+        if (m_decided >= m_started)
+            return false;
+        Server& server = *m_work[m_decided];
+        const Stage stage = StageOf(server);
+        if (stage == Stage::Done) {
+            ++m_decided; // not reached
+            return true;
+        }
+        if (stage != Stage::Prepared)
+            return false;
+        ++m_decided;
+        if (server.worker.joinable())
+            server.worker.join();
+        if (m_stopped && !server.begun) {
+            // Read ahead, never decided nor reported: let go of it as if it had not been started.
+            server.report.Discard();
+            server.outcome = NotReached(server.report, server.path);
+            Conclude(server);
+            return true;
+        }
+        SetStage(server, Stage::Deciding);
+        bool write = false;
+        {
+            const Live live(*this, server);
+            write = Decide(server);
+        }
+        if (!write) {
+            Conclude(server);
+            return true;
+        }
+        SetStage(server, Stage::Writing);
+        RunStage(server, Stage::Done, [this, &server] {
+            WriteDecidedServer(server.decision, {server.Own(), server.report, m_context.adminLibrary,
+                                                 m_context.globalDuplicatePreference});
+            TakeResult(server);
+            Release(server);
+        });
+        return true;
+    }
+
+    // The decisions for the server; true when it is to be written.
+    bool Decide(Server& server)
+    {
+        const std::string& path = server.path;
+        ServerReport& report = server.report;
+        if (server.prepared->onRunThread) {
+            // Its files are written by the decisions too: it keeps to the run's thread and platform.
+            server.forked.reset();
+            Platform& platform = m_context.platform;
+            server.shared.emplace(Platform{platform.files, platform.paths, platform.serverFiles, platform.profile,
+                                           report.Messages(), platform.clock, server.decision.keys});
+            server.prepared = std::make_unique<PreparedServer>();
+            Prepare(*server.prepared, *server.shared, report, path, static_cast<int>(server.index), Total(), m_facts,
+                    false);
+        }
+        PreparedServer& prepared = *server.prepared;
+        ServerOutcome& outcome = server.outcome;
+        outcome.path = path;
+        outcome.version = prepared.version;
+        outcome.location = prepared.location;
+
+        // The first entry of the group that reached each folder.
+        const std::string* earlier = nullptr;
+        if (prepared.folder) {
+            const auto [first, isNew] = m_firstEntries.try_emplace(*prepared.folder, &path);
+            if (!isNew)
+                earlier = first->second;
+        }
+        if (prepared.isSource) {
+            outcome.status = ServerStatus::SourceServer; // it never receives its own definitions
+            return false;
+        }
+        if (earlier) {
+            report.AddResultLine("P;This is the same server as " + *earlier + ", listed before; it is not written twice.");
+            outcome.status = ServerStatus::SameServer;
+            outcome.sameAs = *earlier;
+            return false;
+        }
+        if (IsVersionBelow(outcome.version, kOldestWritableVersion)) {
+            const std::string refused = "Cannot process version " + outcome.version + " Pellucidor servers.";
+            report.AddResultLine("E;" + refused);
+            report.AddLogLine("E;" + refused);
+            outcome.write.errors.push_back(refused);
+            outcome.status = prepared.isDirectory ? ServerStatus::VersionRefused : ServerStatus::Unreachable;
+            return false;
+        }
+        if (prepared.busy) {
+            const std::string busy = prepared.busyText + " Nothing was written to it.";
+            report.AddResultLine("E;" + busy);
+            report.AddLogLine("E;" + busy);
+            outcome.write.errors.push_back(busy);
+            outcome.status = ServerStatus::Busy;
+            return false;
+        }
+        SettlingPrompts prompts(*this, server);
+        server.decision = DecideServerWrites(
+            m_list, {m_context.platform, report, m_context.adminLibrary, m_context.globalDuplicatePreference}, prompts,
+            prepared.snapshot, path, m_facts.mode);
+        if (server.decision.toWrite)
+            return true;
+        TakeResult(server);
+        return false;
+    }
+
+    void TakeResult(Server& server)
+    {
+        server.outcome.write = std::move(server.decision.result);
+        server.outcome.status = WrittenStatus(server.outcome.write, m_facts.mode);
+    }
+
+    // A server with nothing (more) to write.
+    void Conclude(Server& server)
+    {
+        Release(server);
+        SetStage(server, Stage::Done);
+    }
+
+    // Lets go of the server: its lock, its platform and what was read and decided.
+    static void Release(Server& server)
+    {
+        server.prepared.reset();
+        server.decision.records.clear();
+        server.forked.reset();
+    }
+
+    // Delivers the servers' reports in the group's order: all of each finished one, and what
+    // the one whose turn it is has reported so far.
+    void DeliverInOrder()
+    {
+        while (m_delivered < m_work.size()) {
+            Server& server = *m_work[m_delivered];
+            const Stage stage = StageOf(server);
+            if (stage == Stage::Waiting || !Begin(server))
+                return;
+            server.report.Deliver(m_context.sink, Prompter());
+            if (stage != Stage::Done)
+                return;
+            if (server.worker.joinable())
+                server.worker.join();
+            ++m_delivered;
+        }
+    }
+
+    // Before the server being decided shows the user anything: every server before it done
+    // and delivered, and its own report so far.
+    void SettleBefore(Server& server)
+    {
+        for (;;) {
+            const unsigned seen = Changes();
+            RethrowFailure();
+            DeliverInOrder();
+            if (m_delivered >= server.index)
+                return;
+            WaitForChange(seen);
+        }
+    }
+
+    CAppDefList& m_list;
+    const DistributionContext& m_context;
+    const std::atomic<bool>* m_stop;
+    const bool m_overlapped;
+    const size_t m_jobs;
+    RunFacts m_facts;
+    bool m_stopped = false;
+    size_t m_started = 0;
+    size_t m_decided = 0;
+    size_t m_delivered = 0;
+    std::map<FolderIdentity, const std::string*> m_firstEntries;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_inFlight = 0;        // under m_mutex
+    unsigned m_changes = 0;       // under m_mutex
+    std::exception_ptr m_failure; // under m_mutex: the first a thread met
+    // Last, so that the servers' threads are joined before the rest goes.
+    std::vector<std::unique_ptr<Server>> m_work;
+};
+
 } // namespace
 
 std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
                                       const DistributionOptions& options)
 {
-    const WriteMode mode = options.mode;
-    std::vector<ServerOutcome> outcomes;
     if (group.m_astrServers.empty())
-        return outcomes;
+        return {};
     list.m_nDuplicateMode = group.m_nDuplicate != kDuplicateNone ? group.m_nDuplicate : context.globalDuplicatePreference;
-
-    const PathResolver& paths = context.platform.paths;
-    const bool fromServer = list.m_nSourceKind == CAppDefList::kExistingServer;
-    const std::optional<FolderIdentity> sourceFolder =
-        fromServer ? paths.IdentifyFolder(list.m_strSourcePath) : std::nullopt;
-    // The first entry of the group that reached each folder.
-    std::map<FolderIdentity, const std::string*> firstEntries;
-    const int total = static_cast<int>(group.m_astrServers.size());
-    for (int done = 0; done < total; ++done) {
-        const std::string& server = group.m_astrServers[static_cast<size_t>(done)];
-        if (options.stop && options.stop->load()) {
-            outcomes.push_back(NotReached(context.sink, server));
-            continue;
-        }
-        context.sink.ReportProgress(done, total, server);
-        const std::optional<FolderIdentity> folder = paths.IdentifyFolder(server);
-        ServerEntry entry{server, fromServer && (server == list.m_strSourcePath || (folder && folder == sourceFolder)),
-                          nullptr};
-        if (folder) {
-            const auto [first, isNew] = firstEntries.try_emplace(*folder, &server);
-            if (!isNew)
-                entry.earlier = first->second;
-        }
-        outcomes.push_back(DistributeToServer(list, context, entry, mode));
-    }
-    context.sink.ReportProgress(total, total, {});
-    return outcomes;
+    return ServersInFlight(list, context, group, options).Run();
 }
 
 } // namespace pld

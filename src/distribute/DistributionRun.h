@@ -29,14 +29,20 @@ enum class ServerStatus {
     NotReached,     // the run was stopped before it started on this server: nothing read or written
 };
 
+// Servers a run works on at once unless told otherwise: enough to hide the round trips of a
+// wide-area link behind one another, few enough not to crowd a file server.
+inline constexpr int kDefaultDistributionJobs = 8;
+
 // How a run goes about its work; what it writes does not depend on it.
 struct DistributionOptions {
     WriteMode mode = WriteMode::Write;
     // Servers worked on at once: their files read ahead of the decisions and written after
-    // them. 1 handles one server after the other.
-    int jobs = 1;
+    // them, on threads of their own. 1 (or less), or a file system that cannot be forked,
+    // handles one server after the other on the calling thread.
+    int jobs = kDefaultDistributionJobs;
     // Set from any thread to stop the run: no server is started after it is seen, servers
-    // already started are finished, and each server left gets a NotReached outcome.
+    // whose decisions are made are written to the end, a server read but not yet decided is
+    // let go unwritten, and each server left gets a NotReached outcome.
     const std::atomic<bool>* stop = nullptr;
 };
 
@@ -65,6 +71,12 @@ struct ServerOutcome {
 // WriteMode::PlanOnly every server is planned as it would be written, and nothing is written.
 // A server that a stop leaves unreached gets the heading "V;Not reached (<path>)" and an "E"
 // line saying nothing was written to it. Returns an outcome per server, in the group's order.
+//
+// Whatever the number of jobs, the run decides for one server after the other, in the group's
+// order, on the calling thread, and asks its questions there; the sink, the prompts and the
+// files hear and get exactly what a run of one job gives them, in the same order. Only the
+// reading of a server ahead of its decisions and the writing after them overlap: see
+// DistributionRun.cpp.
 std::vector<ServerOutcome> Distribute(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
                                       const DistributionOptions& options = {});
 

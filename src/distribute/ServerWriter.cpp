@@ -190,7 +190,7 @@ DefinitionFate LocalDuplicateFate(const CAppDefList& list, Prompts& prompts, con
 // takes there, repointing the collection's suites when the code moves. Nothing is written
 // here; the names and codes taken by new numbers enter the server tables so that later
 // records see them.
-std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prompts, const DefinitionsLayout& layout,
+std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prompts, const ServerSnapshot& server,
                                                 std::string_view serverDirectory, int lastNumber)
 {
     std::vector<PlannedDefinition> plan;
@@ -233,7 +233,7 @@ std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prom
             // number then holds a global definition.
             const bool global =
                 std::any_of(plan.begin(), plan.end(), [&](const PlannedDefinition& d) { return d.number == found; }) ||
-                !layout.ReadLine(found, "E").empty();
+                server.IsGlobal(found);
             planned.fate = global ? DefinitionFate::Replaced : LocalDuplicateFate(list, prompts, record, serverDirectory);
             if (planned.fate != DefinitionFate::Replaced)
                 continue;
@@ -328,19 +328,22 @@ void ReportError(SessionSink& sink, ServerWrite& result, const std::string& text
 // and queue files and the definition lines. Each written definition's licence count becomes
 // the one the file holds. The licence and queue files that were not there before are added
 // to `created`.
-void WritePlan(const CAppDefList& list, Platform& platform, SessionSink& report, const DefinitionsLayout& layout,
-               std::string_view serverDirectory, ServerWrite& result, std::vector<std::filesystem::path>& created)
+void WritePlan(ServerDecision& decision, Platform& platform, SessionSink& report, const DefinitionsLayout& layout,
+               std::vector<std::filesystem::path>& created)
 {
     Profile& profile = platform.profile;
+    const std::string& serverDirectory = decision.server;
+    ServerWrite& result = decision.result;
     const std::string serverIni = JoinPath(serverDirectory, kServerIniName);
-    const int recordSize = LicenseRecordSize(list.m_strServerVersion);
+    const int recordSize = LicenseRecordSize(decision.version);
     DefinitionsBackup backup(platform, serverIni);
-    for (PlannedDefinition& write : result.definitions) {
+    for (size_t entry = 0; entry < result.definitions.size(); ++entry) {
+        PlannedDefinition& write = result.definitions[entry];
         if (write.fate == DefinitionFate::Unwritable)
             ReportError(report, result, write.problem);
         if (!write.IsWritten())
             continue;
-        CAppDef& record = *write.record;
+        CAppDef& record = *decision.records[entry];
         if (write.backup && !backup.Append(layout, write.number)) {
             // Replacing it without its copy would lose the server's own definition for good.
             write.fate = DefinitionFate::NotBackedUp;
@@ -408,76 +411,123 @@ bool WriteEventWithRetries(const DistributionContext& context, std::string_view 
     return false;
 }
 
-} // namespace
-
-void ReadServerTables(CAppDefList& list, Profile& profile, std::string_view serverIni)
+// The server tables from the server's main lines: entry n-1 holds line n's name and code.
+void FillServerTables(CAppDefList& list, const std::vector<std::string>& mainLines)
 {
     list.m_astrServerNames.assign(CAppDefList::m_nMaxApps, std::string());
     list.m_astrServerCodes.assign(CAppDefList::m_nMaxApps, std::string());
-    const Profile::ResolveOnce sameFiles(profile);
-    const DefinitionsLayout layout(profile, serverIni);
-    ForEachMainLine(layout, [&](int number, const std::string& line) {
-        NameAndCode fields = NameAndCodeOf(line);
-        const auto entry = static_cast<size_t>(number - 1);
+    for (size_t entry = 0; entry < mainLines.size(); ++entry) {
+        NameAndCode fields = NameAndCodeOf(mainLines[entry]);
         list.m_astrServerNames[entry] = std::move(fields.name);
         list.m_astrServerCodes[entry] = std::move(fields.code);
-    });
+    }
 }
 
-ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory,
-                          WriteMode mode)
+std::vector<std::string> ReadMainLines(const DefinitionsLayout& layout)
 {
-    Platform& platform = context.platform;
-    Profile& profile = platform.profile;
-    const std::string server(serverDirectory);
-    ServerWrite result;
-    if (!platform.serverFiles.IsDirectory(server)) {
-        platform.prompts.Tell(Format(LoadString(ids::kCannotAccessServer), server), PromptIcon::Exclamation);
-        context.sink.AddResultLine("P;Unable to access server " + server + ".");
-        result.reachable = false;
-        return result;
-    }
-    // What killed runs left behind; a plan removes nothing either.
-    if (mode == WriteMode::Write)
-        RemoveStaleTemporaries(platform, {server, JoinPath(server, "SYSTEM")});
+    std::vector<std::string> lines;
+    ForEachMainLine(layout, [&](int, const std::string& line) { lines.push_back(line); });
+    return lines;
+}
 
-    // The server's files are named hundreds of times: each name is looked up once.
+// The licence records the plan writes, each of which takes one value of the generator.
+std::uint64_t PlannedLicenseRecords(const ServerWrite& result)
+{
+    std::uint64_t records = 0;
+    for (const PlannedDefinition& planned : result.definitions) {
+        if (planned.IsWritten() && planned.problem.empty())
+            records += planned.licenses;
+    }
+    return records;
+}
+
+} // namespace
+
+bool ServerSnapshot::IsGlobal(int number) const
+{
+    return number >= 1 && static_cast<size_t>(number) <= global.size() && global[static_cast<size_t>(number - 1)];
+}
+
+void ReadServerTables(CAppDefList& list, Profile& profile, std::string_view serverIni)
+{
     const Profile::ResolveOnce sameFiles(profile);
+    FillServerTables(list, ReadMainLines(DefinitionsLayout(profile, serverIni)));
+}
+
+ServerSnapshot ReadServerSnapshot(Platform& platform, std::string_view serverDirectory)
+{
+    ServerSnapshot snapshot;
+    const std::string server(serverDirectory);
+    if (!platform.serverFiles.IsDirectory(server))
+        return snapshot;
+    snapshot.reachable = true;
+    Profile& profile = platform.profile;
+    // The server's files are named hundreds of times: each name is looked up, and each file
+    // checked on the disk, once.
+    const Profile::ResolveOnce sameFiles(profile);
+    ProfileFiles::Batch oneLook(profile.Files());
     const std::string serverIni = JoinPath(server, kServerIniName);
-    list.m_strServerVersion = profile.GetString(serverIni, kServerSection, kVersionKey);
-    if (const int own = ParseDuplicatePreference(profile.GetString(serverIni, kServerSection, kDuplicateLocalKey));
-        own != kDuplicateNone)
-        list.m_nDuplicateMode = own;
-    const DefinitionsLayout layout(profile, serverIni, list.m_strServerVersion);
+    snapshot.version = profile.GetString(serverIni, kServerSection, kVersionKey);
+    snapshot.duplicateLocal = profile.GetString(serverIni, kServerSection, kDuplicateLocalKey);
+    const DefinitionsLayout layout(profile, serverIni, snapshot.version);
     // A file that is there but cannot be read would pass for an empty one: every number would
     // look free, and its writes are refused.
     for (const std::string& file : {serverIni, layout.File()}) {
         if (!profile.Files().IsReadable(platform.paths.Resolve(file))) {
-            const std::string text = "Cannot read " + file + " (no permission, or it is not a file): nothing is "
-                                     "written to " + server + ".";
-            if (mode == WriteMode::PlanOnly)
-                result.errors.push_back(text);
-            else
-                ReportError(context.sink, result, text);
-            return result;
+            snapshot.unreadable = file;
+            return snapshot;
         }
     }
-    const std::string applications = profile.GetString(serverIni, kServerSection, kApplicationsKey);
-    const int storedCount = applications.empty() ? 1 : LeadingInteger(applications);
+    snapshot.applications = profile.GetString(serverIni, kServerSection, kApplicationsKey);
+    snapshot.mainLines = ReadMainLines(layout);
+    for (int number = 1; number <= static_cast<int>(snapshot.mainLines.size()); ++number)
+        snapshot.global.push_back(!layout.ReadLine(number, "E").empty());
+    return snapshot;
+}
+
+ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& context, Prompts& prompts,
+                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode)
+{
+    ServerDecision decision;
+    decision.server = serverDirectory;
+    const std::string& server = decision.server;
+    ServerWrite& result = decision.result;
+    if (!snapshot.reachable) {
+        prompts.Tell(Format(LoadString(ids::kCannotAccessServer), server), PromptIcon::Exclamation);
+        context.sink.AddResultLine("P;Unable to access server " + server + ".");
+        result.reachable = false;
+        return decision;
+    }
+    list.m_strServerVersion = snapshot.version;
+    decision.version = snapshot.version;
+    if (const int own = ParseDuplicatePreference(snapshot.duplicateLocal); own != kDuplicateNone)
+        list.m_nDuplicateMode = own;
+    if (!snapshot.unreadable.empty()) {
+        const std::string text = "Cannot read " + snapshot.unreadable +
+                                 " (no permission, or it is not a file): nothing is written to " + server + ".";
+        if (mode == WriteMode::PlanOnly)
+            result.errors.push_back(text);
+        else
+            ReportError(context.sink, result, text);
+        return decision;
+    }
+    FillServerTables(list, snapshot.mainLines);
+    decision.storedCount = snapshot.applications.empty() ? 1 : LeadingInteger(snapshot.applications);
     // New definitions go after the highest number in use. A count below the definitions the
     // server holds (left by hand or by an interrupted write) must not put a new definition
     // over one of them; one beyond the last number leaves no number free.
-    const int lastNumber =
-        std::min(std::max(storedCount, ForEachMainLine(layout, [](int, auto&) {})), CAppDefList::m_nMaxApps);
+    const int lastNumber = std::min(std::max(decision.storedCount, static_cast<int>(snapshot.mainLines.size())),
+                                    CAppDefList::m_nMaxApps);
 
-    result.definitions = PlanServerWrites(list, platform.prompts, layout, server, lastNumber);
+    result.definitions = PlanServerWrites(list, prompts, snapshot, server, lastNumber);
     if (mode == WriteMode::PlanOnly) {
         for (const PlannedDefinition& planned : result.definitions) {
             if (!planned.problem.empty())
                 result.errors.push_back(planned.problem);
         }
-        return result;
+        return decision;
     }
+    Platform& platform = context.platform;
     const bool needsIdentifiers = std::any_of(result.definitions.begin(), result.definitions.end(), [](const auto& d) {
         return d.IsWritten() && d.record->m_strEnterpriseId.empty();
     });
@@ -488,15 +538,41 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
             ReportError(context.sink, result,
                         counter.BusyText() + " No enterprise identifiers could be issued, so nothing was written to " +
                             server + ".");
-            return result;
+            return decision;
         }
-        profile.Files().ForgetAll(); // the serial another run may have just counted
-        if (!StampEnterpriseIds(list, profile, result.definitions))
+        platform.profile.Files().ForgetAll(); // the serial another run may have just counted
+        if (!StampEnterpriseIds(list, platform.profile, result.definitions))
             ReportError(context.sink, result,
                         "Could not record the enterprise identifiers on the source server " + list.m_strSourcePath +
                             ".");
     }
+    // The servers after this one may change the records (codes, suites, identifiers) before
+    // this one is written.
+    for (const PlannedDefinition& planned : result.definitions)
+        decision.records.push_back(planned.IsWritten() ? planned.record->Clone() : nullptr);
+    // Drawn here, in the group's order, so that a server's licence keys do not depend on
+    // when the servers before it are written.
+    decision.keys = platform.random.Reserve(PlannedLicenseRecords(result));
+    decision.toWrite = true;
+    return decision;
+}
 
+void WriteDecidedServer(ServerDecision& decision, const DistributionContext& context)
+{
+    if (!decision.toWrite)
+        return;
+    const Platform& given = context.platform;
+    Platform platform{given.files, given.paths, given.serverFiles, given.profile, given.prompts, given.clock,
+                      decision.keys};
+    Profile& profile = platform.profile;
+    const std::string& server = decision.server;
+    ServerWrite& result = decision.result;
+    // What killed runs left behind.
+    RemoveStaleTemporaries(platform, {server, JoinPath(server, "SYSTEM")});
+
+    const Profile::ResolveOnce sameFiles(profile);
+    const std::string serverIni = JoinPath(server, kServerIniName);
+    const DefinitionsLayout layout(profile, serverIni, decision.version);
     // The server's files reach the disk together instead of one by one; the licence and queue
     // files before the definitions that name them, which replace files already there.
     DeferredSync durable(platform.files);
@@ -508,15 +584,15 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
     bool saved = false;
     {
         ProfileFiles::Batch batch(profile.Files());
-        WritePlan(list, platform, report, layout, server, result, createdFiles);
+        WritePlan(decision, platform, report, layout, createdFiles);
         if (!ownFile)
-            WriteServerKeys(profile, layout, serverIni, result, storedCount);
+            WriteServerKeys(profile, layout, serverIni, result, decision.storedCount);
         saved = batch.Commit();
     }
     bool keysSaved = saved;
     if (saved && ownFile) {
         ProfileFiles::Batch batch(profile.Files());
-        WriteServerKeys(profile, layout, serverIni, result, storedCount);
+        WriteServerKeys(profile, layout, serverIni, result, decision.storedCount);
         keysSaved = batch.Commit();
     }
     report.Deliver(saved);
@@ -529,14 +605,15 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
                     "Could not save the definitions on " + server +
                         ": a file in its SYSTEM folder is read-only or out of reach. The server keeps the "
                         "definitions it had.");
-        return result;
+        return;
     }
     if (!keysSaved)
         ReportError(context.sink, result,
                     "The definitions were saved on " + server + ", but its " + std::string(kServerIniName) +
                         " could not be written: the server was not asked to reload its definitions.");
     // A log that cannot take the event (a link, no regular file) is left alone, and said so.
-    if (!WriteEventWithRetries(context, server))
+    if (!WriteEventWithRetries({platform, context.sink, context.adminLibrary, context.globalDuplicatePreference},
+                               server))
         ReportError(context.sink, result,
                     "No event record could be written to the event log of " + server +
                         ": the log is a link, not a regular file, or cannot be written.");
@@ -544,7 +621,16 @@ ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context,
         ReportError(context.sink, result,
                     "The files written to " + server +
                         " may not have reached its disk: the system reported an error while saving them.");
-    return result;
+}
+
+ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory,
+                          WriteMode mode)
+{
+    const ServerSnapshot snapshot = ReadServerSnapshot(context.platform, serverDirectory);
+    ServerDecision decision =
+        DecideServerWrites(list, context, context.platform.prompts, snapshot, serverDirectory, mode);
+    WriteDecidedServer(decision, context);
+    return std::move(decision.result);
 }
 
 } // namespace pld

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/CAppDef.h"
+#include "platform/Clock.h"
+
 namespace pld {
 
-class CAppDef;
 class CAppDefList;
 class Profile;
+class Prompts;
 struct DistributionContext;
+struct Platform;
 
 // Fills the collection's server tables from the server whose SYSTEM\PLD.INI is given: entry
 // n-1 of m_astrServerNames and m_astrServerCodes describes the server's definition n, read
@@ -68,8 +73,59 @@ enum class WriteMode {
     PlanOnly,
 };
 
-// Merges the selected definitions of the collection into the server directory, after
-// ReadServerTables: a definition the server has by name is replaced or left according to
+// What the decisions for one server read of it, read ahead of them: the server's keys and
+// definition lines as they stand once the run holds the server.
+struct ServerSnapshot {
+    bool reachable = false; // the server directory is there; nothing else is read otherwise
+    std::string version;    // Version of its SYSTEM\PLD.INI
+    std::string duplicateLocal;
+    std::string applications;
+    // The first of its definition files that is there but cannot be read, "" when none is;
+    // nothing below is read then.
+    std::string unreadable;
+    // The main lines 1, 2 ... up to the first missing number.
+    std::vector<std::string> mainLines;
+    // One per main line: the number holds a global definition (an E line).
+    std::vector<bool> global;
+
+    bool IsGlobal(int number) const;
+};
+
+ServerSnapshot ReadServerSnapshot(Platform& platform, std::string_view serverDirectory);
+
+// What was decided for one server, in the group's order, and what its write needs, so that
+// the write may come later, on another thread, while the run decides for the next servers.
+struct ServerDecision {
+    std::string server;
+    ServerWrite result;
+    // There is something to write: false for a server out of reach or unreadable, a plan, or
+    // a server that could get no enterprise identifiers.
+    bool toWrite = false;
+    std::string version;
+    int storedCount = 0; // its Applications as read
+    // The records as this server gets them, one per entry of result.definitions (null for
+    // those it does not get): the decisions for the next servers go on changing the
+    // collection's.
+    std::vector<std::unique_ptr<CAppDef>> records;
+    // The values of the random generator for its licence keys, reserved in the group's order.
+    RandomSource keys;
+};
+
+// The decisions of WriteToServer for a server read into the snapshot: what each selected
+// record becomes there, asking the user through `prompts` where the duplicate mode says so;
+// the records' codes, suites and identifiers change in the collection as for the write, the
+// server's own preference sets m_nDuplicateMode, the identifiers are counted on the source
+// server, and the server tables describe the server as it will be. The sink hears of a
+// server out of reach or unreadable, or of identifiers that could not be counted.
+ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& context, Prompts& prompts,
+                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode);
+
+// The write of WriteToServer for what was decided, through the context's platform, whose
+// prompts it may tell of file errors; the licence keys come from the decision.
+void WriteDecidedServer(ServerDecision& decision, const DistributionContext& context);
+
+// Merges the selected definitions of the collection into the server directory (filling the
+// server tables from it): a definition the server has by name is replaced or left according to
 // whether the server's copy is global and to m_nDuplicateMode (the server's own
 // AppDefDuplicateLocal overrides it from here on); others get the next free number up to
 // 101. Codes are made unique on the server and suites repointed, licence and queue files
@@ -84,6 +140,9 @@ enum class WriteMode {
 // PLD.INI learns of new definitions only after the file holding them is saved. Its files
 // reach the disk together (DeferredSync), the licence and queue files before the definitions
 // that name them; a final sync that fails adds an "E" line after the others.
+//
+// ReadServerSnapshot, DecideServerWrites and WriteDecidedServer one after the other, on the
+// context's platform.
 ServerWrite WriteToServer(CAppDefList& list, const DistributionContext& context, std::string_view serverDirectory,
                           WriteMode mode = WriteMode::Write);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,11 @@ public:
 
     CAppDef() = default;
     virtual ~CAppDef() = default;
-    CAppDef(const CAppDef&) = delete;
     CAppDef& operator=(const CAppDef&) = delete;
+
+    // A copy of the record as it stands, for work that must not see the changes made to the
+    // record after it (a server written while the run goes on to the next ones).
+    std::unique_ptr<CAppDef> Clone() const { return std::unique_ptr<CAppDef>(new CAppDef(*this)); }
 
     // One line of a definition: its suffix ("" for the main line, "F", "W", "C", "E") and
     // its value; no value deletes the line (the F and W lines of a suite).
@@ -97,6 +101,9 @@ public:
     std::vector<unsigned int> m_anLicenseCounts;
     // Set the first time the definition is distributed; a server copy with one is global.
     std::string m_strEnterpriseId;
+
+private:
+    CAppDef(const CAppDef&) = default;
 };
 
 // The text with every CR, LF and NUL, which no definitions file can hold, made a blank.

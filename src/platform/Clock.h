@@ -42,6 +42,15 @@ public:
         m_state = m_state * 214013u + 2531011u;
         return static_cast<int>((m_state >> 16) & 0x7fffu);
     }
+    // The next `count` values for another user, who may draw them later or on another thread:
+    // a generator that gives them, while this one goes on after them.
+    RandomSource Reserve(std::uint64_t count)
+    {
+        const RandomSource reserved = *this;
+        for (; count > 0; --count)
+            Next();
+        return reserved;
+    }
 
 private:
     std::uint32_t m_state = 1;

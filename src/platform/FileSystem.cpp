@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -197,7 +198,8 @@ private:
     template <typename Create>
     bool TakeOwnName(Create create)
     {
-        static unsigned int serial = 0;
+        // Shared by the file systems of every thread: two of them never try the same name.
+        static std::atomic<unsigned int> serial = 0;
         const TemporaryWriter writer = ThisWriter();
         for (int attempt = 0; attempt < 100; ++attempt) {
             m_name = TemporaryNameFor(m_target, writer, ++serial);

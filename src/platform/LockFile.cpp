@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
@@ -82,9 +83,12 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path)
 }
 
 // The locks this process holds, by the folder they are in: a lock taken again through another
-// path to the same folder joins the first.
+// path to the same folder, or by another thread, joins the first.
 struct HeldLock {
     int holders = 0;
+    // A thread is making the file: the others wait for it instead of meeting its file as
+    // another process's.
+    bool making = false;
     // The file this process made: its inode and text together, as a file made after it was
     // removed may get the same inode.
     dev_t device = 0;
@@ -92,6 +96,7 @@ struct HeldLock {
     std::string text;
 };
 std::mutex g_heldMutex;
+std::condition_variable g_heldChanged;
 std::map<std::pair<dev_t, ino_t>, HeldLock> g_held;
 
 } // namespace
@@ -152,14 +157,46 @@ LockFile::Result LockFile::TryAcquire()
     if (::stat(m_path.parent_path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         return Result::Unlockable;
     m_folder = {folder.st_dev, folder.st_ino};
+    const std::pair key{m_folder.device, m_folder.inode};
     {
-        const std::lock_guard guard(g_heldMutex);
-        if (const auto held = g_held.find({folder.st_dev, folder.st_ino}); held != g_held.end()) {
+        std::unique_lock guard(g_heldMutex);
+        g_heldChanged.wait(guard, [&] {
+            const auto held = g_held.find(key);
+            return held == g_held.end() || !held->second.making;
+        });
+        if (const auto held = g_held.find(key); held != g_held.end()) {
             ++held->second.holders;
             m_acquired = true;
             return Result::Acquired;
         }
+        g_held[key].making = true;
     }
+    Result result = Result::Unlockable;
+    try {
+        result = TakeFile();
+    } catch (...) {
+        Publish(Result::Unlockable);
+        throw;
+    }
+    Publish(result);
+    return result;
+}
+
+void LockFile::Publish(Result result)
+{
+    {
+        const std::lock_guard guard(g_heldMutex);
+        const std::pair key{m_folder.device, m_folder.inode};
+        if (result == Result::Acquired)
+            g_held[key] = {1, false, m_made.device, m_made.inode, m_madeText};
+        else
+            g_held.erase(key);
+    }
+    g_heldChanged.notify_all();
+}
+
+LockFile::Result LockFile::TakeFile()
+{
     // A stale lock moved aside lets the next attempt create the file at once.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Result created = Create();
@@ -201,9 +238,9 @@ LockFile::Result LockFile::Create()
         ::unlink(m_path.c_str());
         return Result::Unlockable;
     }
+    m_made = {status.st_dev, status.st_ino};
+    m_madeText = text;
     m_acquired = true;
-    const std::lock_guard guard(g_heldMutex);
-    g_held[{m_folder.device, m_folder.inode}] = {1, status.st_dev, status.st_ino, text};
     return Result::Acquired;
 }
 

@@ -25,8 +25,8 @@ struct LockHolder {
 // the stale file aside under a name of our own first, so that two processes taking over at once
 // cannot both win, and a lock created meanwhile is put back.
 //
-// A process may take the same lock more than once (by any path that reaches the same folder):
-// the file is removed when the last of its holders lets go. Symbolic links are never followed:
+// A process may take the same lock more than once (by any path that reaches the same folder,
+// from any thread): the file is removed when the last of its holders lets go. Symbolic links are never followed:
 // a link at the lock's name is a foreign file, stale by its age.
 //
 // The lock works on the host's files itself, for the exclusive create and the identity checks
@@ -64,7 +64,12 @@ private:
         bool operator==(const Identity&) const = default;
     };
 
+    // Takes the file, creating it or taking over a stale one, while no other thread of this
+    // process tries the same folder.
+    Result TakeFile();
     Result Create();
+    // Tells the other threads of this process what came of TakeFile.
+    void Publish(Result result);
     // Whether the lock met is stale; notes its holder.
     bool IsStale(std::chrono::system_clock::time_point modified);
     // Moves the stale file aside and removes it; false when what was moved was not that file.
@@ -78,6 +83,9 @@ private:
     std::string m_judged; // the text of the lock last judged
     bool m_acquired = false;
     Identity m_folder; // the folder the lock is in, shared by the holders of this process
+    // The file this object made, and its text.
+    Identity m_made;
+    std::string m_madeText;
 };
 
 // The text a lock file holds for a holder ("Host=", "Process=", "ProcessStart=", "Started="

@@ -78,6 +78,11 @@ PathResolver::PathResolver(const DriveTable& drives, FileSystem& fileSystem, std
         addRoot(mount.networkName, mount.mountPoint);
 }
 
+PathResolver::PathResolver(const PathResolver& other, FileSystem& fileSystem)
+    : m_drives(other.m_drives), m_fileSystem(fileSystem), m_networkRoots(other.m_networkRoots)
+{
+}
+
 std::filesystem::path PathResolver::Resolve(std::string_view text) const
 {
     if (StartsWithNetworkName(text)) {

@@ -42,6 +42,8 @@ class PathResolver {
 public:
     // Keeps a copy of the drive table: later changes to the table are not seen.
     PathResolver(const DriveTable& drives, FileSystem& fileSystem, std::vector<NetworkMount> mounts = {});
+    // The same drives and network names over another file system (another thread's).
+    PathResolver(const PathResolver& other, FileSystem& fileSystem);
 
     std::filesystem::path Resolve(std::string_view text) const;
     // The folder the text reaches, symbolic links followed, so that F:\PLD, \\SERVER\SHARE\PLD,

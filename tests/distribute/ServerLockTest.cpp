@@ -84,6 +84,26 @@ TEST_F(ServerLockTest, AServerHeldByAnotherRunIsWaitedForThenReportedBusyAndTheR
     EXPECT_FALSE(site.Exists("ORIGIN/SYSTEM/PLDADD.LCK"));
 }
 
+TEST_F(ServerLockTest, ARunOfOneServerAtATimeTellsOfTheWaitBeforeItWaits)
+{
+    LiveProcess other;
+    site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Pid(), "t"}, 0));
+    // The sleeps the clock had seen when the notice came.
+    struct NoticeTiming : test::RecordingSessionSink {
+        explicit NoticeTiming(test::FakeClock& clock_) : clock(clock_) {}
+        void ShowNotice(std::string_view) override { sleepsBefore.push_back(clock.Sleeps().size()); }
+        test::FakeClock& clock;
+        std::vector<size_t> sleepsBefore;
+    } timing(platform.Clock());
+    CServerGroup group;
+    group.m_astrServers = {"F:\\BUSY"};
+
+    Distribute(list, {platform.Get(), timing, library.get(), 1}, group, {WriteMode::Write, 1});
+
+    EXPECT_EQ(timing.sleepsBefore, std::vector<size_t>{0});
+    EXPECT_EQ(Slept(), ServerLock::kWait);
+}
+
 TEST_F(ServerLockTest, ALockLeftByARunThatDiedIsTakenOverWithoutWaiting)
 {
     const pid_t gone = ::fork();

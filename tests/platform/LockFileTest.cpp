@@ -7,7 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <latch>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/LockFile.h"
@@ -139,6 +143,34 @@ TEST_F(LockFileTest, OneProcessTakesItAgainThroughAnyPathAndLetsGoLast)
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "SYSTEM/PLDADD.LCK"));
     second.Release();
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "SYSTEM/PLDADD.LCK"));
+}
+
+TEST_F(LockFileTest, ThreadsOfOneProcessTakingItAtOnceAllHoldItAndTheLastLetsGo)
+{
+    // Servers of one run are locked from several threads; none may take another's fresh
+    // file for the lock of another process.
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<LockFile>> locks;
+        for (int i = 0; i < kThreads; ++i)
+            locks.push_back(std::make_unique<LockFile>(Path(), "t"));
+        std::vector<LockFile::Result> results(kThreads, LockFile::Result::Unlockable);
+        std::latch start(kThreads);
+        {
+            std::vector<std::jthread> threads;
+            for (int i = 0; i < kThreads; ++i)
+                threads.emplace_back([&, i] {
+                    start.arrive_and_wait();
+                    results[static_cast<size_t>(i)] = locks[static_cast<size_t>(i)]->TryAcquire();
+                });
+        }
+        ASSERT_EQ(results, std::vector<LockFile::Result>(kThreads, LockFile::Result::Acquired)) << round;
+        for (int i = 0; i + 1 < kThreads; ++i)
+            locks[static_cast<size_t>(i)].reset();
+        EXPECT_TRUE(std::filesystem::exists(Path()));
+        locks.back().reset();
+        ASSERT_FALSE(std::filesystem::exists(Path()));
+    }
 }
 
 TEST_F(LockFileTest, LinksAndFoldersInTheWayAreNeverFollowedNorRemoved)

@@ -47,5 +47,17 @@ TEST(RandomSource, GivesTheCLibrarySequence)
     }
 }
 
+TEST(RandomSource, AReservedRunOfValuesIsTheOneTheGeneratorWouldHaveGiven)
+{
+    RandomSource random;
+    RandomSource reserved = random.Reserve(3);
+    // The reserved values come in the generator's order, and the generator goes on after them.
+    for (const int expected : {41, 18467, 6334})
+        EXPECT_EQ(reserved.Next(), expected);
+    EXPECT_EQ(random.Next(), 26500);
+    EXPECT_EQ(random.Reserve(0).Next(), 19169);
+    EXPECT_EQ(random.Next(), 19169);
+}
+
 } // namespace
 } // namespace pld

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -8,13 +9,19 @@
 namespace pld::test {
 
 // A clock that stands still unless told otherwise; sleeping only moves it on and is recorded.
+// The servers of a run may read and sleep on it from several threads at once.
 class FakeClock : public Clock {
 public:
     explicit FakeClock(LocalDateTime now = {1998, 7, 4, 10, 30, 15, 0}) : m_now(now) {}
 
-    LocalDateTime Now() override { return m_now; }
+    LocalDateTime Now() override
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_now;
+    }
     void Sleep(std::chrono::milliseconds duration) override
     {
+        const std::lock_guard lock(m_mutex);
         m_sleeps.push_back(duration);
         m_now.second += static_cast<int>(duration.count() / 1000);
         m_now.minute += m_now.second / 60;
@@ -23,10 +30,19 @@ public:
         m_now.minute %= 60;
     }
 
-    void Set(LocalDateTime now) { m_now = now; }
-    const std::vector<std::chrono::milliseconds>& Sleeps() const { return m_sleeps; }
+    void Set(LocalDateTime now)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_now = now;
+    }
+    std::vector<std::chrono::milliseconds> Sleeps() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_sleeps;
+    }
 
 private:
+    mutable std::mutex m_mutex;
     LocalDateTime m_now;
     std::vector<std::chrono::milliseconds> m_sleeps;
 };

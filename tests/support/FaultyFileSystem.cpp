@@ -2,20 +2,77 @@
 
 namespace pld::test {
 
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner) : m_inner(inner), m_failures(std::make_shared<Failures>()) {}
+
+FaultyFileSystem::FaultyFileSystem(std::unique_ptr<FileSystem> inner, std::shared_ptr<Failures> failures)
+    : m_ownInner(std::move(inner)), m_inner(*m_ownInner), m_failures(std::move(failures))
+{
+}
+
+std::unique_ptr<FileSystem> FaultyFileSystem::Fork()
+{
+    std::unique_ptr<FileSystem> inner = m_inner.Fork();
+    if (!inner)
+        return nullptr;
+    return std::unique_ptr<FileSystem>(new FaultyFileSystem(std::move(inner), m_failures));
+}
+
+void FaultyFileSystem::FailNext(Op op, int count)
+{
+    const std::lock_guard lock(m_failures->mutex);
+    m_failures->failNext[Index(op)] = count;
+}
+
+void FaultyFileSystem::FailPath(Op op, std::string part)
+{
+    const std::lock_guard lock(m_failures->mutex);
+    m_failures->failPaths.push_back({op, std::move(part)});
+}
+
 void FaultyFileSystem::ClearFailures()
 {
-    m_failNext.fill(0);
-    m_failPaths.clear();
+    const std::lock_guard lock(m_failures->mutex);
+    m_failures->failNext.fill(0);
+    m_failures->failPaths.clear();
+}
+
+int FaultyFileSystem::Calls(Op op) const
+{
+    const std::lock_guard lock(m_failures->mutex);
+    return m_failures->calls[Index(op)];
+}
+
+int FaultyFileSystem::OperationsBeside() const
+{
+    const std::lock_guard lock(m_failures->mutex);
+    return m_failures->beside;
+}
+
+void FaultyFileSystem::ResetCounts()
+{
+    const std::lock_guard lock(m_failures->mutex);
+    m_failures->calls.fill(0);
+    m_failures->beside = 0;
+}
+
+void FaultyFileSystem::NoteOperationsBeside(int count)
+{
+    {
+        const std::lock_guard lock(m_failures->mutex);
+        m_failures->beside += count;
+    }
+    m_inner.NoteOperationsBeside(count);
 }
 
 bool FaultyFileSystem::Fails(Op op, const std::filesystem::path& path)
 {
-    ++m_calls[Index(op)];
-    if (m_failNext[Index(op)] > 0) {
-        --m_failNext[Index(op)];
+    const std::lock_guard lock(m_failures->mutex);
+    ++m_failures->calls[Index(op)];
+    if (m_failures->failNext[Index(op)] > 0) {
+        --m_failures->failNext[Index(op)];
         return true;
     }
-    for (const PathFailure& failure : m_failPaths)
+    for (const PathFailure& failure : m_failures->failPaths)
         if (failure.op == op && path.native().find(failure.part) != std::string::npos)
             return true;
     return false;
