@@ -272,6 +272,14 @@ RunResult RunDistribution(pld::Platform& platform, const std::vector<std::string
     return result;
 }
 
+// A fresh copy of the site, on the disk before the run starts: the run's syncs (syncfs) would
+// otherwise write what the copy left in memory too, and charge the run for it.
+void CopySite(const fs::path& site, const fs::path& copy)
+{
+    fs::copy(site, copy, fs::copy_options::recursive);
+    ::sync();
+}
+
 std::string ReadBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -376,7 +384,7 @@ int main(int argc, char** argv)
     for (const int delayMs : settings->delaysMs) {
         const Delay delay = std::chrono::milliseconds(delayMs);
         const fs::path reference = root / ("run-" + std::to_string(delayMs) + "ms-1job");
-        fs::copy(site, reference, fs::copy_options::recursive);
+        CopySite(site, reference);
         SlowPlatform oneByOne(reference, delay);
         const RunResult single = RunDistribution(oneByOne.Get(), servers, 1, *library);
         allWritten = allWritten && single.written == expected;
@@ -384,7 +392,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         for (const int jobs : settings->jobs) {
             const fs::path copy = root / ("run-" + std::to_string(delayMs) + "ms-" + std::to_string(jobs) + "jobs");
-            fs::copy(site, copy, fs::copy_options::recursive);
+            CopySite(site, copy);
             SlowPlatform overlapped(copy, delay);
             const RunResult run = RunDistribution(overlapped.Get(), servers, jobs, *library);
             allWritten = allWritten && run.written == expected;

@@ -27,7 +27,8 @@ namespace pld {
 class LatencyFileSystem : public FileSystem {
 public:
     using Delay = std::chrono::microseconds;
-    // Waits on the calling thread; tests count instead.
+    // Waits on the calling thread; tests count instead. Forks share it and call it from their
+    // own threads.
     using Sleeper = std::function<void(Delay)>;
 
     static constexpr int kReplaceOperations = 4;

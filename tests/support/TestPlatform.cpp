@@ -10,7 +10,7 @@ DriveTable DriveMappedTo(char letter, const std::filesystem::path& host, std::st
 }
 
 TestPlatform::TestPlatform(DriveTable drives, LatencyFileSystem::Delay latency)
-    : m_slowed(m_host, latency, [this](LatencyFileSystem::Delay delay) { m_waited += delay; }),
+    : m_slowed(m_host, latency, [this](LatencyFileSystem::Delay delay) { m_waited += delay.count(); }),
       m_files(m_slowed),
       m_drives(std::move(drives)),
       m_paths(m_drives, m_files),

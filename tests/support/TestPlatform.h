@@ -13,6 +13,8 @@
 #include "support/FaultyFileSystem.h"
 #include "support/RecordingPrompts.h"
 
+#include <atomic>
+
 namespace pld::test {
 
 // A drive table in which one letter stands for a host folder, with an optional network name.
@@ -37,11 +39,12 @@ public:
     FakeClock& Clock() { return m_clock; }
     RandomSource& Random() { return m_random; }
     const PathResolver& Paths() const { return m_paths; }
-    LatencyFileSystem::Delay Waited() const { return m_waited; }
+    LatencyFileSystem::Delay Waited() const { return LatencyFileSystem::Delay(m_waited.load()); }
 
 private:
     HostFileSystem m_host;
-    LatencyFileSystem::Delay m_waited{};
+    // Added to by the forks of the file system too, on their threads.
+    std::atomic<LatencyFileSystem::Delay::rep> m_waited{0};
     LatencyFileSystem m_slowed;
     FaultyFileSystem m_files;
     DriveTable m_drives;
