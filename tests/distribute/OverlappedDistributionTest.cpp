@@ -537,7 +537,9 @@ TEST(OverlappedDistributionTest, OnlyAForkableFileSystemIsWorkedFromOtherThreads
         world.watch->onCall = [&](const fs::path& path) {
             const std::lock_guard lock(mutex);
             threads.insert(std::this_thread::get_id());
-            if (path.native().find("/ORIGIN") != std::string::npos)
+            // Which folder an entry reaches is asked of the folder itself, on any thread;
+            // what lies inside the source server is worked only where identifiers are counted.
+            if (path.native().find("/ORIGIN/") != std::string::npos)
                 originThreads.insert(std::this_thread::get_id());
         };
         const std::vector<ServerOutcome> outcomes = world.Distribute(kDefaultDistributionJobs);

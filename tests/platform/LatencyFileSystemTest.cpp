@@ -146,7 +146,12 @@ TEST_F(LatencyFileSystemTest, AForkWaitsTheSameDelayOverAForkOfItsInnerFileSyste
 
 TEST_F(LatencyFileSystemTest, NoForkOverAFileSystemThatCannotFork)
 {
-    LatencyFileSystem slowed(inner, kDelay, Recorder());
+    // A file system bound to its thread, as a platform's may be.
+    class Unforkable : public HostFileSystem {
+    public:
+        std::unique_ptr<FileSystem> Fork() override { return nullptr; }
+    } unforkable;
+    LatencyFileSystem slowed(unforkable, kDelay, Recorder());
     EXPECT_EQ(slowed.Fork(), nullptr);
 }
 

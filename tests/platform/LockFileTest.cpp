@@ -153,7 +153,7 @@ TEST_F(LockFileTest, ThreadsOfOneProcessTakingItAtOnceAllHoldItAndTheLastLetsGo)
     for (int round = 0; round < 20; ++round) {
         std::vector<std::unique_ptr<LockFile>> locks;
         for (int i = 0; i < kThreads; ++i)
-            locks.push_back(std::make_unique<LockFile>(Path(), "t"));
+            locks.push_back(std::make_unique<LockFile>(files, Path(), "t"));
         std::vector<LockFile::Result> results(kThreads, LockFile::Result::Unlockable);
         std::latch start(kThreads);
         {
