@@ -58,6 +58,7 @@ struct RunFacts {
     // The folder of the source server's SYSTEM\PLD.INI, which counts the enterprise
     // identifiers while the servers are decided.
     std::optional<FolderIdentity> counterFolder;
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // What a server holds for the decisions, read ahead of them: its heading, whether it is to be
@@ -74,6 +75,7 @@ struct PreparedServer {
     std::optional<ServerLock> lock;
     bool busy = false;
     std::string busyText;
+    bool stoppedWaiting = false; // the run was stopped while another run held the server
     ServerSnapshot snapshot;
 };
 
@@ -108,8 +110,10 @@ void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, 
     if (facts.mode == WriteMode::Write) {
         // Two runs working on one server at once would each overwrite what the other wrote.
         prepared.lock.emplace(platform, server);
-        if (!prepared.lock->Acquire(report)) {
-            prepared.busy = true;
+        const ServerLock::Result locked = prepared.lock->Acquire(report, facts.stop);
+        if (locked != ServerLock::Result::Acquired) {
+            prepared.busy = locked == ServerLock::Result::Busy;
+            prepared.stoppedWaiting = locked == ServerLock::Result::Stopped;
             prepared.busyText = prepared.lock->BusyText();
             prepared.lock.reset();
             return;
@@ -120,17 +124,24 @@ void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, 
     prepared.snapshot = ReadServerSnapshot(platform, server);
 }
 
+// Reports a server the run was stopped before it wrote anything to; its heading is already
+// given when the stop came while it waited for its lock.
+void ReportNotReached(SessionSink& sink, ServerOutcome& outcome, const std::string& server)
+{
+    outcome.path = server;
+    outcome.status = ServerStatus::NotReached;
+    const std::string text = "The distribution was stopped before it reached " + server + ": nothing was written to it.";
+    sink.AddResultLine("E;" + text);
+    sink.AddLogLine("E;" + text);
+    outcome.write.errors.push_back(text);
+}
+
 // The outcome of a server the run was stopped before.
 ServerOutcome NotReached(SessionSink& sink, const std::string& server)
 {
     ServerOutcome outcome;
-    outcome.path = server;
-    outcome.status = ServerStatus::NotReached;
-    const std::string text = "The distribution was stopped before it reached " + server + ": nothing was written to it.";
     sink.AddResultLine("V;Not reached (" + server + ")");
-    sink.AddResultLine("E;" + text);
-    sink.AddLogLine("E;" + text);
-    outcome.write.errors.push_back(text);
+    ReportNotReached(sink, outcome, server);
     return outcome;
 }
 
@@ -171,6 +182,7 @@ public:
         m_facts.mode = options.mode;
         m_facts.fromServer = list.m_nSourceKind == CAppDefList::kExistingServer;
         m_facts.sourcePath = list.m_strSourcePath;
+        m_facts.stop = options.stop;
         if (m_facts.fromServer)
             m_facts.sourceFolder = paths.IdentifyFolder(list.m_strSourcePath);
         if (!list.m_strSourceIni.empty())
@@ -504,6 +516,10 @@ private:
             report.AddLogLine("E;" + busy);
             outcome.write.errors.push_back(busy);
             outcome.status = ServerStatus::Busy;
+            return false;
+        }
+        if (prepared.stoppedWaiting) {
+            ReportNotReached(report, outcome, path);
             return false;
         }
         SettlingPrompts prompts(*this, server);

@@ -37,14 +37,17 @@ ServerLock::ServerLock(Platform& platform, std::string_view serverDirectory)
 {
 }
 
-bool ServerLock::Acquire(SessionSink& sink)
+ServerLock::Result ServerLock::Acquire(SessionSink& sink, const std::atomic<bool>* stop)
 {
     bool told = false;
     for (auto waited = std::chrono::milliseconds::zero();; waited += kPoll) {
+        // Looked at before the lock: a stop while waiting wins over a lock freed meanwhile.
+        if (waited > kPoll.zero() && stop && stop->load())
+            return Result::Stopped;
         if (m_lock.TryAcquire() != LockFile::Result::Held)
-            return true;
+            return Result::Acquired;
         if (waited >= kWait)
-            return false;
+            return Result::Busy;
         if (!std::exchange(told, true))
             sink.ShowNotice("Waiting for " + m_server + ": " + HolderText() + " is working on it.");
         m_platform.clock.Sleep(kPoll);

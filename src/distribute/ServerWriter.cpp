@@ -534,7 +534,7 @@ ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& 
     if (needsIdentifiers) {
         // Every run distributing from the source server counts on its one serial.
         ServerLock counter(platform, SourceServerDirectory(list.m_strSourceIni));
-        if (!counter.Acquire(context.sink)) {
+        if (counter.Acquire(context.sink) != ServerLock::Result::Acquired) {
             ReportError(context.sink, result,
                         counter.BusyText() + " No enterprise identifiers could be issued, so nothing was written to " +
                             server + ".");

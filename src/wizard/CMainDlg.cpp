@@ -137,6 +137,8 @@ CMainDlg::CMainDlg(CAssistantApp& app, WizardRunner wizard, PrintAction print, Q
 CMainDlg::~CMainDlg()
 {
     if (m_pWorker) {
+        // Torn down during a run (the session ends): finish only the servers under way.
+        m_pWorker->RequestStop();
         m_pWorker->wait();
         delete m_pWorker;
         m_app.GetPlatform().prompts.EndWaitCursor();

@@ -58,10 +58,10 @@ void PrintTo(const StopCase& c, std::ostream* out)
 class StopEndToEndTest : public testing::TestWithParam<StopCase> {};
 
 // A run stopped while it waits for the second of four servers, which another distribution
-// (this test) keeps locked: the second server, once free, is written whole, the two after it
-// are left as they were and reported not reached, the session is recorded, and the program
-// ends with its own status.
-TEST_P(StopEndToEndTest, AStopFinishesTheServerUnderWayAndReportsTheOthersAsNotReached)
+// (this test) keeps locked: the first server is written whole, the wait ends at once, the
+// second server and the two after it (read ahead meanwhile) are left as they were and
+// reported not reached, the session is recorded, and the program ends with its own status.
+TEST_P(StopEndToEndTest, AStopEndsTheWaitForALockAndReportsTheServersNotWrittenAsNotReached)
 {
     const StopCase& c = GetParam();
     SiteBuilder site;
@@ -72,6 +72,7 @@ TEST_P(StopEndToEndTest, AStopFinishesTheServerUnderWayAndReportsTheOthersAsNotR
     site.AddServer("SRC", source);
     for (const char* name : {"T1", "T2", "T3", "T4"})
         site.AddServer(name, SiteServer{});
+    const auto t2 = test::SiteSnapshot(site.Root() / "T2");
     const auto t3 = test::SiteSnapshot(site.Root() / "T3");
     const auto t4 = test::SiteSnapshot(site.Root() / "T4");
     site.Write("T2/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), static_cast<long>(::getpid()), "1998/07/04 10:00:00"}, 0));
@@ -94,23 +95,24 @@ TEST_P(StopEndToEndTest, AStopFinishesTheServerUnderWayAndReportsTheOthersAsNotR
     const test::CliRun run = test::FinishCli(output, process);
 
     EXPECT_EQ(run.status, 3) << run.err;
-    // Both written servers have every definition and its licence file.
-    for (const char* server : {"T1", "T2"}) {
-        SCOPED_TRACE(server);
-        const std::string apps = site.Read(std::string(server) + "/SYSTEM/PLDAPPS.INI");
-        EXPECT_NE(apps.find("Editor;"), std::string::npos);
-        EXPECT_NE(apps.find("Calc;"), std::string::npos);
-        EXPECT_TRUE(site.Exists(std::string(server) + "/EDIT.LIC"));
-        EXPECT_TRUE(site.Exists(std::string(server) + "/CALC.LIC"));
-        EXPECT_FALSE(site.Exists(std::string(server) + "/SYSTEM/PLDADD.LCK"));
-    }
+    // The written server has every definition and its licence file.
+    const std::string apps = site.Read("T1/SYSTEM/PLDAPPS.INI");
+    EXPECT_NE(apps.find("Editor;"), std::string::npos);
+    EXPECT_NE(apps.find("Calc;"), std::string::npos);
+    EXPECT_TRUE(site.Exists("T1/EDIT.LIC"));
+    EXPECT_TRUE(site.Exists("T1/CALC.LIC"));
+    EXPECT_FALSE(site.Exists("T1/SYSTEM/PLDADD.LCK"));
+    EXPECT_EQ(test::SiteSnapshot(site.Root() / "T2"), t2);
     EXPECT_EQ(test::SiteSnapshot(site.Root() / "T3"), t3);
     EXPECT_EQ(test::SiteSnapshot(site.Root() / "T4"), t4);
 
     const std::string notReached = "The distribution was stopped before it reached F:\\T3: nothing was written to it.";
     if (c.json) {
+        // The server waited for keeps the heading it had read before the stop.
         EXPECT_NE(run.out.find(R"({"path": "F:\\T2", "location": "<no location name defined>", "version": "2.9", )"
-                               R"("status": "written")"),
+                               R"("status": "not reached", "definitions": [], )"
+                               R"("errors": ["The distribution was stopped before it reached F:\\T2: )"
+                               R"(nothing was written to it."]})"),
                   std::string::npos)
             << run.out;
         for (const char* server : {"T3", "T4"}) {
@@ -126,8 +128,7 @@ TEST_P(StopEndToEndTest, AStopFinishesTheServerUnderWayAndReportsTheOthersAsNotR
                            "  Editor - 2 licenses\n"
                            "  Calc - 2 licenses\n"
                            "<no location name defined> (F:\\T2)\n"
-                           "  Editor - 2 licenses\n"
-                           "  Calc - 2 licenses\n"
+                           "  error: The distribution was stopped before it reached F:\\T2: nothing was written to it.\n"
                            "Not reached (F:\\T3)\n"
                            "  error: " + notReached + "\n"
                            "Not reached (F:\\T4)\n"
@@ -135,11 +136,12 @@ TEST_P(StopEndToEndTest, AStopFinishesTheServerUnderWayAndReportsTheOthersAsNotR
     }
     // The session is recorded as after any run.
     const std::string log = site.Read("HOME/SYSTEM/SESSIONS.DAT");
-    EXPECT_NE(log.find("Definitions distributed to F:\\T2...\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Definitions distributed to F:\\T1...\r\n"), std::string::npos);
     EXPECT_EQ(log.find("Definitions distributed to F:\\T3..."), std::string::npos);
     EXPECT_NE(log.find("E;" + notReached + "\r\n"), std::string::npos);
     const std::string report = site.Read("HOME/SYSTEM/SESSION.TXT");
-    EXPECT_NE(report.find("\r\n<no location name defined> (F:\\T2)\r\n  Editor - 2 licenses\r\n  Calc - 2 licenses\r\n"
+    EXPECT_NE(report.find("\r\n<no location name defined> (F:\\T1)\r\n  Editor - 2 licenses\r\n  Calc - 2 licenses\r\n"
+                          "\r\n<no location name defined> (F:\\T2)\r\n"
                           "\r\nNot reached (F:\\T3)\r\n\r\nNot reached (F:\\T4)\r\n"),
               std::string::npos)
         << report;
