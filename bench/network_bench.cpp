@@ -4,16 +4,23 @@
 // other codes or the same codes with their licence files, some holding a local definition
 // whose code one of them must give way to) receive 100 definitions with 3 licences each.
 // For each delay (20 ms: a wide-area network, 1 ms: a LAN, 0: a local disk) the run goes one
-// server after the other (1 job) and overlapped (8 jobs, or as many as --jobs says), each on a
-// fresh copy of the same site with the same fixed clock and random seed; the times, their
-// ratios to the one-by-one run of that delay, and whether both left byte-identical trees
-// (server folders and the session files of the home installation alike) are printed.
+// server after the other (1 job) and overlapped (as many servers at once as pldadd-cli takes
+// by default, or as --jobs says), each on a fresh copy of the same site with the same fixed
+// clock and random seed; the times, their ratios to the one-by-one run of that delay, and
+// whether both left byte-identical trees (server folders and the session files of the home
+// installation alike) are printed.
 //
 // First, the file operations one server costs are counted on a few servers without waiting,
 // and the time the one-by-one run would take is estimated from them.
 //
-//   network_bench [--servers N] [--delays MS,MS,...] [--jobs N,N,...] [FOLDER]
-//   (defaults: 500 servers, delays 20,1,0, jobs 8; FOLDER: a fresh folder under the system's
+// Every run's tree is compared with the one-by-one run's on the whole site. At 20 ms that run
+// takes hours for 500 servers; --timed-sample N times it on the first N servers instead
+// (whole cycles of the twelve kinds of server, each server's work being the same in every
+// cycle) and scales the time to the whole site, and the trees are compared with the one-by-one
+// run of the same site without a delay, which writes the same bytes.
+//
+//   network_bench [--servers N] [--delays MS,MS,...] [--jobs N,N,...] [--timed-sample N] [FOLDER]
+//   (defaults: 500 servers, delays 20,1,0, jobs as pldadd-cli's default; FOLDER: a fresh folder under the system's
 //   temporary folder, removed at the end)
 #include <algorithm>
 #include <chrono>
@@ -59,7 +66,6 @@ using pld::bench::Seconds;
 using pld::bench::WriteFile;
 
 constexpr int kDefaultServers = 500;
-constexpr int kDefaultJobs = 8;
 constexpr int kDistributed = 100;
 constexpr int kHeldDefinitions = 30;
 constexpr unsigned kLicenses = 3;
@@ -73,7 +79,8 @@ const char* const kVersions[] = {"2.7", "2.8", "2.9"};
 struct Settings {
     int servers = kDefaultServers;
     std::vector<int> delaysMs = {20, 1, 0};
-    std::vector<int> jobs = {kDefaultJobs};
+    std::vector<int> jobs = {pld::kDefaultDistributionJobs};
+    int timedSample = 0; // 0: the one-by-one runs go over every server
     std::optional<fs::path> folder;
 };
 
@@ -98,7 +105,7 @@ std::optional<Settings> ParseSettings(int argc, char** argv)
     Settings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--servers" && option != "--delays" && option != "--jobs") {
+        if (option != "--servers" && option != "--delays" && option != "--jobs" && option != "--timed-sample") {
             if (option.starts_with("-") || settings.folder)
                 return std::nullopt;
             settings.folder = option;
@@ -115,6 +122,9 @@ std::optional<Settings> ParseSettings(int argc, char** argv)
             settings.delaysMs = *numbers;
         else if (option == "--jobs" && std::all_of(numbers->begin(), numbers->end(), [](int n) { return n > 1; }))
             settings.jobs = *numbers;
+        else if (option == "--timed-sample" && numbers->size() == 1 && numbers->front() > 0 &&
+                 numbers->front() % kSampleServers == 0)
+            settings.timedSample = numbers->front();
         else
             return std::nullopt;
     }
@@ -339,8 +349,10 @@ int main(int argc, char** argv)
 {
     const std::optional<Settings> settings = ParseSettings(argc, argv);
     if (!settings) {
-        std::fprintf(stderr, "usage: network_bench [--servers N] [--delays MS,MS,...] [--jobs N,N,...] [FOLDER]\n"
-                             "  jobs above 1: the overlapped runs, each against one job\n");
+        std::fprintf(stderr, "usage: network_bench [--servers N] [--delays MS,MS,...] [--jobs N,N,...] "
+                             "[--timed-sample N] [FOLDER]\n"
+                             "  jobs above 1: the overlapped runs, each against one job\n"
+                             "  --timed-sample: a multiple of %d\n", kSampleServers);
         return 2;
     }
     fs::path root;
@@ -381,14 +393,38 @@ int main(int argc, char** argv)
     bool allIdentical = true;
     bool allWritten = true;
     const size_t expected = static_cast<size_t>(settings->servers) * kDistributed;
+    const bool sampled = settings->timedSample > 0 && settings->timedSample < settings->servers;
+    // With a timed sample, every run is compared with one reference: the whole site one by one
+    // without a delay.
+    const fs::path sampledReference = root / "run-reference-0ms-1job";
+    if (sampled) {
+        CopySite(site, sampledReference);
+        SlowPlatform oneByOne(sampledReference, Delay::zero());
+        const RunResult whole = RunDistribution(oneByOne.Get(), servers, 1, *library);
+        allWritten = allWritten && whole.written == expected;
+        std::printf("%5d ms %5d %10.2f %12s %10s\n", 0, 1, whole.seconds, "", "reference for every delay");
+        std::fflush(stdout);
+    }
     for (const int delayMs : settings->delaysMs) {
         const Delay delay = std::chrono::milliseconds(delayMs);
-        const fs::path reference = root / ("run-" + std::to_string(delayMs) + "ms-1job");
+        fs::path reference = root / ("run-" + std::to_string(delayMs) + "ms-1job");
         CopySite(site, reference);
         SlowPlatform oneByOne(reference, delay);
-        const RunResult single = RunDistribution(oneByOne.Get(), servers, 1, *library);
-        allWritten = allWritten && single.written == expected;
-        std::printf("%5d ms %5d %10.2f %12s %10s\n", delayMs, 1, single.seconds, "1.00", "reference");
+        RunResult single;
+        if (sampled) {
+            const std::vector<std::string> sample(servers.begin(), servers.begin() + settings->timedSample);
+            const RunResult part = RunDistribution(oneByOne.Get(), sample, 1, *library);
+            allWritten = allWritten && part.written == sample.size() * kDistributed;
+            single.seconds = part.seconds * settings->servers / settings->timedSample;
+            std::printf("%5d ms %5d %10.2f %12s %10s  (timed on %d servers: %.2f s, scaled)\n", delayMs, 1,
+                        single.seconds, "1.00", "estimate", settings->timedSample, part.seconds);
+            fs::remove_all(reference);
+            reference = sampledReference;
+        } else {
+            single = RunDistribution(oneByOne.Get(), servers, 1, *library);
+            allWritten = allWritten && single.written == expected;
+            std::printf("%5d ms %5d %10.2f %12s %10s\n", delayMs, 1, single.seconds, "1.00", "reference");
+        }
         std::fflush(stdout);
         for (const int jobs : settings->jobs) {
             const fs::path copy = root / ("run-" + std::to_string(delayMs) + "ms-" + std::to_string(jobs) + "jobs");
@@ -405,11 +441,15 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             fs::remove_all(copy);
         }
-        fs::remove_all(reference);
+        if (!sampled)
+            fs::remove_all(reference);
     }
     std::printf("\ndefinitions written in every run: %s (expected %zu per run)\n", allWritten ? "yes" : "NO", expected);
     std::printf("byte-identical trees and session files, one-by-one and overlapped: %s\n",
                 allIdentical ? "yes" : "NO");
+    if (sampled)
+        std::printf("one-by-one times timed on the first %d servers and scaled to %d\n", settings->timedSample,
+                    settings->servers);
 
     if (!settings->folder)
         fs::remove_all(root);

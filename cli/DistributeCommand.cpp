@@ -50,7 +50,7 @@ const char* const kDistributeUsage =
     "                    (default: the preference of the home installation); a group's own\n"
     "                    preference wins over it\n"
     "  --answer yes|no   the answer to every question the distribution asks (default no)\n"
-    "  --jobs N          servers worked on at once, 1 to 64 (default 8)\n"
+    "  --jobs N          servers worked on at once, 1 to 64 (default 16)\n"
     "  --dry-run         shows what each server would get and writes nothing anywhere\n"
     "  --json            the results (or the plan) as one JSON object on standard output\n"
     "The session is logged to SYSTEM\\SESSIONS.DAT of the home installation and reported in its\n"

@@ -30,8 +30,9 @@ enum class ServerStatus {
 };
 
 // Servers a run works on at once unless told otherwise: enough to hide the round trips of a
-// wide-area link behind one another, few enough not to crowd a file server.
-inline constexpr int kDefaultDistributionJobs = 8;
+// wide-area link behind one another (each server has one operation under way at a time), few
+// enough not to crowd a file server.
+inline constexpr int kDefaultDistributionJobs = 16;
 
 // How a run goes about its work; what it writes does not depend on it.
 struct DistributionOptions {
