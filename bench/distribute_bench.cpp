@@ -4,12 +4,14 @@
 // the same name, 50 are new); the baseline copies the same 200 folders as they were before,
 // in the same run. Both figures, their ratio and the peak memory of the process are printed.
 //
-//   distribute_bench [FOLDER]   (default: a fresh folder under the system's temporary folder)
+//   distribute_bench [--jobs N] [FOLDER]   (default: as many servers at once as pldadd-cli
+//   takes; a fresh folder under the system's temporary folder)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -87,6 +89,16 @@ size_t CountFiles(const fs::path& folder)
 
 int main(int argc, char** argv)
 {
+    int jobs = pld::kDefaultDistributionJobs;
+    if (argc > 2 && std::string_view(argv[1]) == "--jobs") {
+        jobs = std::atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
+    if (jobs < 1 || (argc > 1 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: distribute_bench [--jobs N] [FOLDER]\n");
+        return 2;
+    }
     fs::path root;
     if (argc > 1) {
         root = argv[1];
@@ -155,7 +167,8 @@ int main(int argc, char** argv)
 
     const auto distributeStart = SteadyClock::now();
     const double distributeProcessorStart = ProcessorSeconds();
-    pld::Distribute(definitions, {platform, session, library.get(), pld::kDuplicateOverwrite}, group);
+    pld::Distribute(definitions, {platform, session, library.get(), pld::kDuplicateOverwrite}, group,
+                    {pld::WriteMode::Write, jobs});
     const double distributeSeconds = Seconds(SteadyClock::now() - distributeStart);
     const double distributeProcessorSeconds = ProcessorSeconds() - distributeProcessorStart;
 
@@ -168,8 +181,8 @@ int main(int argc, char** argv)
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
 
-    std::printf("servers: %d, definitions held: %d each, distributed: %d with %u licences each\n", kServers,
-                kHeldDefinitions, kDistributed, kLicenses);
+    std::printf("servers: %d, definitions held: %d each, distributed: %d with %u licences each, %d at once\n",
+                kServers, kHeldDefinitions, kDistributed, kLicenses, jobs);
     std::printf("files per server before: %zu, after: %zu\n", CountFiles(copies / "S001"),
                 CountFiles(servers / "S001"));
     std::printf("definitions written: %zu (expected %d); last server's Applications: %s\n", written,
