@@ -12,7 +12,8 @@ install(TARGETS pldadm32 LIBRARY DESTINATION ${PLDADD_PRIVATE_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/bin)
 foreach(program IN ITEMS pldadd pldadd-cli)
-  file(CREATE_LINK ../${PLDADD_PRIVATE_DIR}/${program} ${CMAKE_BINARY_DIR}/packaging/bin/${program} SYMBOLIC)
+  file(RELATIVE_PATH target /${CMAKE_INSTALL_BINDIR} /${PLDADD_PRIVATE_DIR}/${program})
+  file(CREATE_LINK ${target} ${CMAKE_BINARY_DIR}/packaging/bin/${program} SYMBOLIC)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/bin/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
