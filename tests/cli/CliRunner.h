@@ -27,14 +27,17 @@ struct CliProcess {
     std::string outName, errName;
 };
 
-// Starts the real pldadd-cli over a site on drive F: with the home installation F:\HOME, as an
-// administrator's script would. The program is started directly, never through a shell, so no
+// Starts `program`, the real pldadd-cli or a link to it or a copy of it, over a site on drive F:
+// with the home installation F:\HOME, as an administrator's script would, in `workingFolder`
+// (the test's own when empty). The program is started directly, never through a shell, so no
 // argument is re-read. `extraEnvironment` entries ("NAME=value") come before the inherited
 // ones; `tag` names its output files in `output`, so that several can run at once.
-inline CliProcess StartCli(const SiteBuilder& site, const TempDir& output, const std::vector<std::string>& args,
-                           const std::vector<std::string>& extraEnvironment = {}, std::string_view tag = "run")
+inline CliProcess StartCliProgram(const std::string& program, const std::string& workingFolder,
+                                  const SiteBuilder& site, const TempDir& output,
+                                  const std::vector<std::string>& args,
+                                  const std::vector<std::string>& extraEnvironment = {},
+                                  std::string_view tag = "run")
 {
-    const std::string program = PLDADD_BIN_DIR "/pldadd-cli";
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> variables = {"PLDDRIVES=F:=" + site.Root().string(), "PLDHPATH=F:"};
@@ -62,10 +65,19 @@ inline CliProcess StartCli(const SiteBuilder& site, const TempDir& output, const
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     if (posix_spawn(&process.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         process.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return process;
+}
+
+// Starts the real pldadd-cli (see StartCliProgram).
+inline CliProcess StartCli(const SiteBuilder& site, const TempDir& output, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extraEnvironment = {}, std::string_view tag = "run")
+{
+    return StartCliProgram(PLDADD_BIN_DIR "/pldadd-cli", "", site, output, args, extraEnvironment, tag);
 }
 
 // Waits for a started pldadd-cli and collects what it printed.

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CliRunner.h"
+#include "support/SiteBuilder.h"
+#include "support/TempDir.h"
+
+namespace pld {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliRun;
+using test::SiteServer;
+
+// The package installs the programs beside PLDADM32.DLL in a private folder and puts links to
+// them on the PATH: a program started through such a link must still find the library beside
+// its real file, and never in the link's folder or the current one.
+TEST(InstalledLayoutEndToEndTest, ProgramStartedThroughALinkLoadsTheLibraryBesideItsRealFile)
+{
+    const fs::path program = fs::path(PLDADD_BIN_DIR) / "pldadd-cli";
+    // The link's folder is also the working folder; it holds no library.
+    const test::TempDir bin;
+    fs::create_symlink(program, bin.Path() / "pldadd-cli");
+    // A copy of the program alone shows that the library is looked for beside the real file.
+    const test::TempDir lone;
+    fs::copy_file(program, lone.Path() / "pldadd-cli");
+
+    struct Case {
+        const char* what;
+        fs::path started;
+        int status;
+        const char* error; // what standard error must hold
+    };
+    const Case cases[] = {
+        {"through a link", bin.Path() / "pldadd-cli", 0, ""},
+        {"a copy without the library", lone.Path() / "pldadd-cli", 1, "Could not load PLDADM32.DLL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SiteBuilder site;
+        site.AddHome("HOME");
+        SiteServer source;
+        source.definitions = {{"Editor", "EDIT", {}, {}}};
+        site.AddServer("SRC", source);
+        site.AddServer("T", SiteServer{});
+        const test::TempDir output;
+
+        const CliRun run = test::FinishCli(
+            output, test::StartCliProgram(c.started.string(), bin.Path().string(), site, output,
+                                          {"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "2"}));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        const bool written = site.Exists("T/SYSTEM/PLDAPPS.INI") &&
+                             site.Read("T/SYSTEM/PLDAPPS.INI").find(";Editor;EDIT;") != std::string::npos;
+        EXPECT_EQ(written, c.status == 0);
+        EXPECT_EQ(site.Exists("T/EDIT.LIC"), c.status == 0);
+    }
+}
+
+} // namespace
+} // namespace pld
