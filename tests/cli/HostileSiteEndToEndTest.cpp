@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -34,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::CliRun;
 using test::SiteBuilder;
-using test::SiteDefinition;
 using test::SiteServer;
 
 // Every command is run on every site, in this order: what only reads first, then the dry
@@ -63,34 +63,33 @@ struct CommandLine {
     Command command;
     const char* what;
     std::vector<std::string> args; // "<program>" stands for the program file's path
-    Writes writes;
-    int status; // on a sound site
+    Writes writes; // every command succeeds on the sound site
 };
 
 const std::vector<CommandLine>& Commands()
 {
     static const std::vector<CommandLine> commands = {
-        {Command::ListServer, "list --server", {"list", "--server", "F:\\SRC"}, Writes::Nothing, 0},
-        {Command::ListPredefined, "list --predefined", {"list", "--predefined", "F:\\SRC"}, Writes::Nothing, 0},
+        {Command::ListServer, "list --server", {"list", "--server", "F:\\SRC"}, Writes::Nothing},
+        {Command::ListPredefined, "list --predefined", {"list", "--predefined", "F:\\SRC"}, Writes::Nothing},
         {Command::ListAutodisc, "list --autodisc --refresh", {"list", "--autodisc", "F:\\SRC", "--refresh"},
-         Writes::AutodiscCache, 0},
-        {Command::ListFile, "list --file", {"list", "--file", "<program>"}, Writes::Nothing, 0},
-        {Command::Groups, "groups", {"groups", "--server", "F:\\SRC"}, Writes::Nothing, 0},
+         Writes::AutodiscCache},
+        {Command::ListFile, "list --file", {"list", "--file", "<program>"}, Writes::Nothing},
+        {Command::Groups, "groups", {"groups", "--server", "F:\\SRC"}, Writes::Nothing},
         {Command::PlanServer, "distribute --server --dry-run",
          {"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--to", "F:\\T8", "--licenses", "2", "--dry-run"},
-         Writes::Nothing, 0},
+         Writes::Nothing},
         {Command::PlanGroup, "distribute --group --dry-run --json",
-         {"distribute", "--server", "F:\\SRC", "--group", "Hostile", "--dry-run", "--json"}, Writes::Nothing, 0},
+         {"distribute", "--server", "F:\\SRC", "--group", "Hostile", "--dry-run", "--json"}, Writes::Nothing},
         {Command::WriteServer, "distribute --server",
          {"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--to", "F:\\T8", "--licenses", "2", "--duplicate",
           "Backup-overwrite"},
-         Writes::Servers, 0},
+         Writes::Servers},
         {Command::WriteAutodisc, "distribute --autodisc",
-         {"distribute", "--autodisc", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"}, Writes::Servers, 0},
+         {"distribute", "--autodisc", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"}, Writes::Servers},
         {Command::WritePredefined, "distribute --predefined",
-         {"distribute", "--predefined", "F:\\SRC", "--to", "F:\\T8", "--licenses", "1"}, Writes::Servers, 0},
+         {"distribute", "--predefined", "F:\\SRC", "--to", "F:\\T8", "--licenses", "1"}, Writes::Servers},
         {Command::WriteFile, "distribute --file", {"distribute", "--file", "<program>", "--to", "F:\\T", "--licenses", "3"},
-         Writes::ServersAndHome, 0},
+         Writes::ServersAndHome},
     };
     return commands;
 }
@@ -116,6 +115,7 @@ std::string LogLine(std::string_view file, std::string_view product)
            std::string(product) + ";Acme Corp;1.0;0409\r\n";
 }
 
+// A program file whose version resource names the product.
 std::string ProgramFile(std::u16string product)
 {
     return test::BuildPeImage(test::EncodeVersionNode(
@@ -169,15 +169,13 @@ public:
     // Lays the source server down again after a change to `source`.
     void LayDownSource() { site.AddServer("SRC", source); }
 
-    // The texts "<outside>" and "<site>" stand for the host paths of the folder OUTSIDE beside
-    // the site and of the site's own folder.
+    // The text "<outside>" stands for the host path of the folder OUTSIDE beside the site.
     std::string Expand(std::string text) const
     {
-        for (const auto& [word, path] : {std::pair<std::string, fs::path>{"<outside>", world.Path() / "OUTSIDE"},
-                                         {"<site>", site.Root()}}) {
-            for (size_t at; (at = text.find(word)) != std::string::npos;)
-                text.replace(at, word.size(), path.string());
-        }
+        const std::string word = "<outside>";
+        const std::string outside = (world.Path() / "OUTSIDE").string();
+        for (size_t at; (at = text.find(word)) != std::string::npos;)
+            text.replace(at, word.size(), outside);
         return text;
     }
     fs::path OnSite(std::string_view relative) const { return site.Root() / relative; }
@@ -274,7 +272,7 @@ Change All(std::vector<Change> changes)
     };
 }
 
-// The first bytes of a table, the rest cut off or spoiled at a byte offset.
+// The sound site's predefined applications table, spoiled.
 Change Table(std::function<std::string(std::string)> spoil)
 {
     return [=](HostileSite& h) {
@@ -282,6 +280,7 @@ Change Table(std::function<std::string(std::string)> spoil)
         HostileSite::Put(h.OnSite("SRC/SYSTEM/PRODLIST.DBF"), spoil(table));
     };
 }
+// The bytes with some of them overwritten from the offset on.
 std::string Patched(std::string bytes, size_t offset, std::string with)
 {
     bytes.replace(offset, with.size(), with);
@@ -301,6 +300,12 @@ struct HostileCase {
     Change change;
     std::vector<Outcome> outcomes = {};
 };
+
+// Named in the test's name and messages by its name rather than its bytes.
+void PrintTo(const HostileCase& hostileCase, std::ostream* out)
+{
+    *out << hostileCase.name;
+}
 
 const std::string kMegabyte(1 << 20, 'A');
 // The bytes of a literal, NULs included.
@@ -549,7 +554,7 @@ TEST_P(HostileSiteEndToEndTest, EveryCommandEndsReportsAndWritesOnlyTheServers)
     Snapshot before = test::SiteSnapshot(world);
     for (const CommandLine& line : Commands()) {
         SCOPED_TRACE(line.what);
-        Outcome expected{line.command, line.status};
+        Outcome expected{line.command, 0};
         for (const Outcome& outcome : hostileCase.outcomes) {
             if (outcome.command == line.command)
                 expected = outcome;
