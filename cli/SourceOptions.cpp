@@ -117,13 +117,13 @@ bool LoadDefinitionSource(CAssistantApp& app, ConsolePrompts& prompts, CAppDefLi
         app.m_strShortCurrentServer = app.m_strHomeDirectory;
         const auto status = platform.serverFiles.Status(choice.path);
         if (!status || status->isDirectory) {
-            err << "pldadd-cli: no program file " << choice.path << '\n';
+            err << "pldadd-cli: no program file " << TerminalText(choice.path) << '\n';
             return false;
         }
         list.ResetToBlankSlot();
         const std::string name = choice.name.empty() ? FileNameOf(choice.path) : choice.name;
         if (!BrowseForProgram(platform, list, choice.path, name)) {
-            err << "pldadd-cli: could not make a definition of " << choice.path << '\n';
+            err << "pldadd-cli: could not make a definition of " << TerminalText(choice.path) << '\n';
             return false;
         }
         return true;

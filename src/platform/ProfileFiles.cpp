@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace pld {
@@ -129,6 +130,10 @@ ProfileFiles::CachedFile ProfileFiles::Load(const std::filesystem::path& file, s
             loaded.document = IniDocument::Parse(*bytes);
         else
             loaded.readable = false;
+    } else if (std::error_code error; std::filesystem::status(file, error).type() != std::filesystem::file_type::not_found) {
+        // Something holds the name that cannot be followed (a link in a loop, a folder above
+        // that may not be searched): a file that cannot be read, not a missing one.
+        loaded.readable = false;
     }
     return loaded;
 }

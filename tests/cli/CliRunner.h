@@ -1,10 +1,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +89,31 @@ inline CliRun FinishCli(const TempDir& output, const CliProcess& process)
     CliRun run;
     int status = 0;
     if (process.pid > 0 && waitpid(process.pid, &status, 0) == process.pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    run.out = output.Read(process.outName);
+    run.err = output.Read(process.errName);
+    return run;
+}
+
+// Waits for a started pldadd-cli as FinishCli does, but for `limit` at most: a run that has
+// not ended by then is killed and has status -1. pldadd-cli starts no programs of its own.
+inline CliRun FinishCliWithin(const TempDir& output, const CliProcess& process, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    pid_t ended = process.pid > 0 ? 0 : -1;
+    while (ended == 0) {
+        ended = waitpid(process.pid, &status, WNOHANG);
+        if (ended == 0 && std::chrono::steady_clock::now() >= deadline) {
+            kill(process.pid, SIGKILL);
+            waitpid(process.pid, &status, 0);
+            ended = -1;
+        } else if (ended == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    CliRun run;
+    if (ended == process.pid && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     run.out = output.Read(process.outName);
     run.err = output.Read(process.errName);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CliRunner.h"
-#include "platform/Utf8.h"
+#include "OutputControls.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"
 
@@ -12,22 +12,9 @@ namespace pld {
 namespace {
 
 using test::CliRun;
+using test::FirstControl;
 using test::SiteBuilder;
 using test::SiteServer;
-
-// What a terminal would act on in the output: a byte that is no UTF-8, or a control character
-// other than the line breaks and the tabs of the output's own layout. Empty when there is none.
-std::string FirstControl(const std::string& output)
-{
-    for (size_t pos = 0; pos < output.size();) {
-        const size_t start = pos;
-        const std::optional<char32_t> character = NextUtf8(output, pos);
-        const bool layout = character == U'\n' || character == U'\t';
-        if (!character || (*character < 0x20 && !layout) || (*character >= 0x7F && *character <= 0x9F))
-            return "at " + std::to_string(start) + " of:\n" + output;
-    }
-    return {};
-}
 
 // Definitions, a location and a group name holding terminal control sequences, as a hostile
 // or damaged server may hold them, shown through the real pldadd-cli.

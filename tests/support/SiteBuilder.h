@@ -47,6 +47,10 @@ class SiteBuilder {
 public:
     static constexpr char kDrive = 'F';
 
+    SiteBuilder() = default;
+    // The site's folder inside `parent`, so that a test can watch what lies beside the site.
+    explicit SiteBuilder(const std::filesystem::path& parent) : m_root(parent) {}
+
     // The drive table that makes F: the site's folder.
     DriveTable Drives() const;
 

@@ -11,6 +11,8 @@ namespace pld::test {
 class TempDir {
 public:
     TempDir();
+    // A fresh folder inside `parent`, for tests that watch what lies beside it.
+    explicit TempDir(const std::filesystem::path& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
