@@ -9,7 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "AutoDiscFuzzSite.h"
+#include "AutoDiscFuzzChecks.h"
+#include "FuzzServerSite.h"
 #include "model/CAppDefList.h"
 #include "platform/Text.h"
 #include "sources/AutoDiscovered.h"
@@ -17,7 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static pld::fuzz::AutoDiscFuzzSite site;
+    static pld::fuzz::FuzzServerSite site;
     site.Lay({{"SYSTEM/AUTODISC.DAT", std::string_view(reinterpret_cast<const char*>(data), size)}});
 
     std::vector<std::string> entries;
@@ -40,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 entry[0] = '0';
             cache->SetEntry(0, entry);
         }
-        entries = pld::fuzz::AutoDiscFuzzSite::Entries(*cache);
+        entries = pld::fuzz::CacheEntries(*cache);
     }
-    site.CheckSavedCacheReadsBack(entries);
+    pld::fuzz::CheckSavedCacheReadsBack(site, entries);
     return 0;
 }

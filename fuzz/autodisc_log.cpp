@@ -9,14 +9,15 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "AutoDiscFuzzSite.h"
+#include "AutoDiscFuzzChecks.h"
+#include "FuzzServerSite.h"
 #include "model/CAppDefList.h"
 #include "sources/AutoDiscovered.h"
 #include "sources/CAutoDiscCache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static pld::fuzz::AutoDiscFuzzSite site;
+    static pld::fuzz::FuzzServerSite site;
     site.Lay({{"LOGS/FUZZ.DEF", std::string_view(reinterpret_cast<const char*>(data), size)}});
 
     std::vector<std::string> entries;
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pld::CAppDefList list(site.GetPlatform(), site.DateFormat());
         std::unique_ptr<pld::CAutoDiscCache> cache;
         pld::LoadAutoDiscovered(list, cache, site.GetPlatform(), site.DateFormat(), site.Server(), true);
-        entries = pld::fuzz::AutoDiscFuzzSite::Entries(*cache);
+        entries = pld::fuzz::CacheEntries(*cache);
         // Every line found once, shown, and found again by the search.
         std::unordered_set<std::string_view> lines;
         for (const std::string& entry : entries) {
@@ -35,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (list.GetCount() > cache->GetCount())
             std::abort();
     }
-    site.CheckSavedCacheReadsBack(entries);
+    pld::fuzz::CheckSavedCacheReadsBack(site, entries);
     return 0;
 }

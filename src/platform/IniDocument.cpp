@@ -201,7 +201,6 @@ IniDocument IniDocument::Parse(std::string_view bytes)
     bytes = *document.m_text;
 
     Section* section = &document.m_sections.front();
-    bool previousNameEmpty = false; // the last entry kept in this section had an empty name
     // A line ends at the first LF or CR: memchr finds the next LF, kept while lines end at
     // CRs before it, and the CR is looked for only up to that LF.
     const auto nextLf = [&](std::size_t from) {
@@ -230,11 +229,6 @@ IniDocument IniDocument::Parse(std::string_view bytes)
         if (line.kind == LineKind::Header) {
             section = &document.m_sections.emplace_back();
             section->hasHeader = true;
-            previousNameEmpty = false;
-        } else if (line.kind == LineKind::Entry) {
-            if (line.nameSize == 0 && previousNameEmpty)
-                line.kind = LineKind::Hidden;
-            previousNameEmpty = line.nameSize == 0;
         }
         section->lines.push_back(std::move(line));
     }
@@ -333,9 +327,18 @@ void IniDocument::AddKey(Section& section, std::size_t index) const
 
 void IniDocument::IndexKeys(Section& section) const
 {
+    // Which empty names the loader drops depends on the lines before them, so it is decided
+    // again whenever lines came or went.
+    bool previousNameEmpty = false;
     std::size_t entries = 0;
-    for (const Line& line : section.lines)
+    for (Line& line : section.lines) {
+        if (line.kind != LineKind::Entry && line.kind != LineKind::Hidden)
+            continue;
+        const bool nameEmpty = line.nameSize == 0;
+        line.kind = nameEmpty && previousNameEmpty ? LineKind::Hidden : LineKind::Entry;
+        previousNameEmpty = nameEmpty;
         entries += line.kind == LineKind::Entry;
+    }
     std::size_t size = 8;
     while (size < entries * 2 + 2)
         size *= 2;
@@ -455,133 +458,168 @@ IniDocument::Section& IniDocument::AppendSection(std::string_view name)
     return section;
 }
 
+// A text without mark read as ANSI must not come to start like one: the next read would take
+// the whole file for UTF-8 or UTF-16. Only writes to the nameless section reach the first line.
+bool IniDocument::StartsLikeMark() const
+{
+    if (m_encoding != Encoding::Ansi || m_sections.front().lines.empty())
+        return false;
+    const std::string_view first = m_sections.front().lines.front().Raw();
+    return first.starts_with(kUtf8Bom) || first.starts_with("\xFF\xFE") || first.starts_with("\xFE\xFF");
+}
+
+template <typename Write>
+IniDocument::Change IniDocument::KeepEncoding(std::string_view section, Write write)
+{
+    // A file that starts like a UTF-16 mark yet was read as ANSI (its length is odd) could
+    // turn UTF-16 with any write.
+    if (StartsLikeMark())
+        return Change::Refused;
+    if (!Trim(section).empty())
+        return write();
+    IniDocument before = *this;
+    const Change change = write();
+    if (!StartsLikeMark())
+        return change;
+    *this = std::move(before);
+    return Change::Refused;
+}
+
 IniDocument::Change IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!Writable(section))
-        return Change::Refused;
-    std::optional<Line> rendered = RenderEntry(key, value);
-    if (!rendered)
-        return Change::Refused;
-    Section* found = FindSection(section);
-    if (!found) {
-        Section& created = AppendSection(Trim(section));
-        created.lines.push_back(std::move(*rendered));
-        IndexKeys(created);
+    return KeepEncoding(section, [&] {
+        if (!Writable(section))
+            return Change::Refused;
+        std::optional<Line> rendered = RenderEntry(key, value);
+        if (!rendered)
+            return Change::Refused;
+        Section* found = FindSection(section);
+        if (!found) {
+            Section& created = AppendSection(Trim(section));
+            created.lines.push_back(std::move(*rendered));
+            IndexKeys(created);
+            return Change::Changed;
+        }
+        const std::optional<std::size_t> index = FindKeyIndex(*found, key);
+        if (!index) {
+            const std::size_t at = InsertionPoint(*found);
+            found->lines.insert(found->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(*rendered));
+            if (at + 1 == found->lines.size())
+                AddKey(*found, at);
+            else
+                IndexKeys(*found);
+            return Change::Changed;
+        }
+        Line& line = found->lines[*index];
+        value = TrimLeft(value);
+        if (line.hasValue && Decode(line.Value()) == value)
+            return Change::Unchanged; // Windows compares the stored value and does not rewrite
+        // The file's spelling of the name, then the new value.
+        std::string raw(line.Name());
+        raw += '=';
+        raw += Encode(value);
+        if (raw == line.Raw())
+            return Change::Unchanged;
+        Line replaced = OwnLine(std::move(raw), line.end);
+        if (replaced.kind != LineKind::Entry || !replaced.hasValue || replaced.Name() != line.Name()
+            || Decode(replaced.Value()) != TrimRight(value))
+            return Change::Refused;
+        line = std::move(replaced);
         return Change::Changed;
-    }
-    const std::optional<std::size_t> index = FindKeyIndex(*found, key);
-    if (!index) {
-        const std::size_t at = InsertionPoint(*found);
-        found->lines.insert(found->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(*rendered));
-        if (at + 1 == found->lines.size())
-            AddKey(*found, at);
-        else
-            IndexKeys(*found);
-        return Change::Changed;
-    }
-    Line& line = found->lines[*index];
-    value = TrimLeft(value);
-    if (line.hasValue && Decode(line.Value()) == value)
-        return Change::Unchanged; // Windows compares the stored value and does not rewrite
-    // The file's spelling of the name, then the new value.
-    std::string raw(line.Name());
-    raw += '=';
-    raw += Encode(value);
-    if (raw == line.Raw())
-        return Change::Unchanged;
-    Line replaced = OwnLine(std::move(raw), line.end);
-    if (replaced.kind != LineKind::Entry || !replaced.hasValue || replaced.Name() != line.Name()
-        || Decode(replaced.Value()) != TrimRight(value))
-        return Change::Refused;
-    line = std::move(replaced);
-    return Change::Changed;
+    });
 }
 
 IniDocument::Change IniDocument::DeleteKey(std::string_view section, std::string_view key)
 {
-    // Windows looks for the key in every section of that name, first to last.
-    section = Trim(section);
-    for (Section& each : m_sections) {
-        if (SameName(SectionName(each), section)) {
-            if (const std::optional<std::size_t> index = FindKeyIndex(each, key)) {
-                each.lines.erase(each.lines.begin() + static_cast<std::ptrdiff_t>(*index));
-                IndexKeys(each);
-                return Change::Changed;
+    return KeepEncoding(section, [&] {
+        // Windows looks for the key in every section of that name, first to last.
+        section = Trim(section);
+        for (Section& each : m_sections) {
+            if (SameName(SectionName(each), section)) {
+                if (const std::optional<std::size_t> index = FindKeyIndex(each, key)) {
+                    each.lines.erase(each.lines.begin() + static_cast<std::ptrdiff_t>(*index));
+                    IndexKeys(each);
+                    return Change::Changed;
+                }
             }
         }
-    }
-    return Change::Unchanged;
+        return Change::Unchanged;
+    });
 }
 
 IniDocument::Change IniDocument::DeleteSection(std::string_view section)
 {
-    Section* found = FindSection(section);
-    if (!found)
-        return Change::Unchanged;
-    const std::size_t trailer = TrailerStart(*found);
-    if (found == &m_sections.front()) {
-        if (trailer == 0)
+    return KeepEncoding(section, [&] {
+        Section* found = FindSection(section);
+        if (!found)
             return Change::Unchanged;
-        found->lines.erase(found->lines.begin(), found->lines.begin() + static_cast<std::ptrdiff_t>(trailer));
-        IndexKeys(*found);
+        const std::size_t trailer = TrailerStart(*found);
+        if (found == &m_sections.front()) {
+            if (trailer == 0)
+                return Change::Unchanged;
+            found->lines.erase(found->lines.begin(), found->lines.begin() + static_cast<std::ptrdiff_t>(trailer));
+            IndexKeys(*found);
+            return Change::Changed;
+        }
+        Section& previous = *(found - 1);
+        std::move(found->lines.begin() + static_cast<std::ptrdiff_t>(trailer), found->lines.end(), std::back_inserter(previous.lines));
+        if (trailer < found->lines.size())
+            IndexKeys(previous);
+        m_sections.erase(m_sections.begin() + (found - m_sections.data()));
+        IndexSections();
         return Change::Changed;
-    }
-    Section& previous = *(found - 1);
-    std::move(found->lines.begin() + static_cast<std::ptrdiff_t>(trailer), found->lines.end(), std::back_inserter(previous.lines));
-    if (trailer < found->lines.size())
-        IndexKeys(previous);
-    m_sections.erase(m_sections.begin() + (found - m_sections.data()));
-    IndexSections();
-    return Change::Changed;
+    });
 }
 
 IniDocument::Change IniDocument::ReplaceSection(std::string_view section, std::span<const std::string> entries)
 {
-    if (!Writable(section))
-        return Change::Refused;
-    std::vector<Line> body;
-    body.reserve(entries.size());
-    for (const std::string& entry : entries) {
-        const auto equals = entry.find('=');
-        if (equals == std::string::npos)
-            continue; // Windows drops entries without '='
-        std::optional<Line> line = RenderEntry(std::string_view(entry).substr(0, equals), std::string_view(entry).substr(equals + 1));
-        if (!line)
+    return KeepEncoding(section, [&] {
+        if (!Writable(section))
             return Change::Refused;
-        body.push_back(std::move(*line));
-    }
-    Section* first = FindSection(section);
-    if (!first) {
-        if (body.empty())
-            return Change::Unchanged;
-        Section& created = AppendSection(Trim(section));
-        std::move(body.begin(), body.end(), std::back_inserter(created.lines));
-        IndexKeys(created);
-        return Change::Changed;
-    }
-    const auto same = [](const Line& a, const Line& b) { return a.Raw() == b.Raw() && a.end == b.end; };
-    bool changed = false;
-    section = Trim(section);
-    // Windows empties every section of that name and then fills the first one.
-    for (Section& each : m_sections) {
-        if (!SameName(SectionName(each), section))
-            continue;
-        const auto begin = each.lines.begin() + (each.hasHeader ? 1 : 0);
-        const auto end = each.lines.begin() + static_cast<std::ptrdiff_t>(TrailerStart(each));
-        if (&each == first) {
-            if (std::equal(begin, end, body.begin(), body.end(), same))
-                continue;
-            const auto at = each.lines.erase(begin, end);
-            each.lines.insert(at, std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
-        } else if (begin != end) {
-            each.lines.erase(begin, end);
-        } else {
-            continue;
+        std::vector<Line> body;
+        body.reserve(entries.size());
+        for (const std::string& entry : entries) {
+            const auto equals = entry.find('=');
+            if (equals == std::string::npos)
+                continue; // Windows drops entries without '='
+            std::optional<Line> line = RenderEntry(std::string_view(entry).substr(0, equals), std::string_view(entry).substr(equals + 1));
+            if (!line)
+                return Change::Refused;
+            body.push_back(std::move(*line));
         }
-        IndexKeys(each);
-        changed = true;
-    }
-    return changed ? Change::Changed : Change::Unchanged;
+        Section* first = FindSection(section);
+        if (!first) {
+            if (body.empty())
+                return Change::Unchanged;
+            Section& created = AppendSection(Trim(section));
+            std::move(body.begin(), body.end(), std::back_inserter(created.lines));
+            IndexKeys(created);
+            return Change::Changed;
+        }
+        const auto same = [](const Line& a, const Line& b) { return a.Raw() == b.Raw() && a.end == b.end; };
+        bool changed = false;
+        section = Trim(section);
+        // Windows empties every section of that name and then fills the first one.
+        for (Section& each : m_sections) {
+            if (!SameName(SectionName(each), section))
+                continue;
+            const auto begin = each.lines.begin() + (each.hasHeader ? 1 : 0);
+            const auto end = each.lines.begin() + static_cast<std::ptrdiff_t>(TrailerStart(each));
+            if (&each == first) {
+                if (std::equal(begin, end, body.begin(), body.end(), same))
+                    continue;
+                const auto at = each.lines.erase(begin, end);
+                each.lines.insert(at, std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+            } else if (begin != end) {
+                each.lines.erase(begin, end);
+            } else {
+                continue;
+            }
+            IndexKeys(each);
+            changed = true;
+        }
+        return changed ? Change::Changed : Change::Unchanged;
+    });
 }
 
 } // namespace pld

@@ -55,7 +55,9 @@ namespace pld {
 // Windows rewrites the whole file instead (blank lines dropped, blanks around '=' removed,
 // CR LF everywhere, "[]" lines dropped). Writes refuse names and values holding CR, LF or
 // NUL, and names that would read back as something else ('=' in a key, a key that makes
-// the line a header); a refused write changes nothing.
+// the line a header), and writes after which a file read as ANSI would start with a
+// byte-order mark (one that starts so already is one whose UTF-16 mark went unheeded
+// for its odd length: it is never written); a refused write changes nothing.
 class IniDocument {
 public:
     enum class Encoding : std::uint8_t { Ansi, Utf8, Utf16Le, Utf16Be };
@@ -137,6 +139,7 @@ private:
     std::string_view KeyName(const Line& line, std::string& scratch) const;
     std::optional<std::size_t> FindKeyIndex(const Section& section, std::string_view key) const;
     void AddKey(Section& section, std::size_t index) const;
+    // Also hides the empty names the loader drops: call it whenever lines come or go.
     void IndexKeys(Section& section) const;
     void IndexSections();
     Section* FindSection(std::string_view name);
@@ -145,6 +148,11 @@ private:
     static std::size_t TrailerStart(const Section& section);
     std::optional<Line> RenderEntry(std::string_view key, std::string_view value) const;
     Section& AppendSection(std::string_view name);
+    bool StartsLikeMark() const;
+    // Runs a write; refuses it, changing nothing, when the file would read back in another
+    // encoding.
+    template <typename Write>
+    Change KeepEncoding(std::string_view section, Write write);
 
     Encoding m_encoding = Encoding::Ansi;
     std::shared_ptr<const std::string> m_text; // the file's text, which read lines point into

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace pld {
@@ -284,6 +285,52 @@ TEST(IniDocumentTest, RefusesTextThatWouldBreakTheFile)
         EXPECT_EQ(edit(document), Change::Refused);
         EXPECT_EQ(document.Serialize(), file);
     }
+}
+
+// The loader drops an empty name that follows another: after a write the document must list
+// what its file will list when read again.
+TEST(IniDocumentTest, EmptyNamesAfterWritesReadAsTheFileWill)
+{
+    const std::vector<std::tuple<std::string, std::string, Edit, Strings>> cases = {
+        {"first of two deleted", "[S]\r\n=a\r\n=b\r\nk=1\r\n", DeleteKey("S", ""), Strings{"=b", "k=1"}},
+        {"key between them deleted", "[S]\r\n=a\r\nk=1\r\n=b\r\n", DeleteKey("S", "k"), Strings{"=a"}},
+        {"written together", "[S]\r\nx=1\r\n", Replace("S", {"=a", "=b", "k=1", "=c"}), Strings{"=a", "k=1", "=c"}},
+    };
+    for (const auto& [name, file, edit, entries] : cases) {
+        SCOPED_TRACE(name);
+        IniDocument document = IniDocument::Parse(file);
+        ASSERT_EQ(edit(document), Change::Changed);
+        EXPECT_EQ(document.SectionEntries("S"), entries);
+        EXPECT_EQ(IniDocument::Parse(document.Serialize()).SectionEntries("S"), entries);
+    }
+}
+
+// A file read as ANSI whose first line comes to start with a byte-order mark would be read
+// as UTF-8 or UTF-16 next time, every name and value with it.
+TEST(IniDocumentTest, RefusesWritesThatWouldChangeTheEncoding)
+{
+    const std::string oddUtf16 = std::string("\xfe\xff\0[\0A\0]\0\n\0\r\nk\0\xdc\0\0\n", 19);
+    const std::vector<std::tuple<std::string, std::string, Edit>> refused = {
+        {"UTF-16 mark on an odd length, new key", oddUtf16, Set("", "", "")},
+        {"UTF-16 mark on an odd length, named section", oddUtf16, Set("A", "k", "v")},
+        {"UTF-16 mark on an odd length, delete", oddUtf16, DeleteSection("")},
+        {"new first key spelled like a UTF-8 mark", "[A]\r\nk=v\r\n", Set("", "\xef\xbb\xbfk", "v")},
+        {"new first key spelled like a UTF-16 mark", "", Set("", "\xff\xfek", "v1")},
+        {"deleted key uncovers a mark", "a=1\r\n\xef\xbb\xbf" "b=2\r\n[A]\r\n", DeleteKey("", "a")},
+        {"replaced value drops the blanks before a mark", " \xef\xbb\xbfk=1\r\n", Set("", "\xef\xbb\xbfk", "2")},
+        {"replaced part starts with a mark", "a=1\r\n[A]\r\n", Replace("", {"\xfe\xffx=1"})},
+    };
+    for (const auto& [name, file, edit] : refused) {
+        SCOPED_TRACE(name);
+        IniDocument document = IniDocument::Parse(file);
+        ASSERT_EQ(document.GetEncoding(), IniDocument::Encoding::Ansi);
+        EXPECT_EQ(edit(document), Change::Refused);
+        EXPECT_EQ(document.Serialize(), file);
+    }
+    // A mark after the first line is only text.
+    IniDocument document = IniDocument::Parse("a=1\r\n");
+    EXPECT_EQ(document.SetValue("", "\xef\xbb\xbfk", "v"), Change::Changed);
+    EXPECT_EQ(document.Serialize(), "a=1\r\n\xef\xbb\xbfk=v\r\n");
 }
 
 TEST(IniDocumentTest, ManyNewKeysStayInOrder)

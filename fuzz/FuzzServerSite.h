@@ -1,7 +1,8 @@
 #pragma once
 
-// A server folder in a temporary folder for the auto-discovery fuzz targets: they lay the
-// input down as a log or as the cache file and run it through the program's own entry points.
+// A server folder in a temporary folder for the fuzz targets that read a server's files: they
+// lay the input down as one or more of its files and run it through the program's own entry
+// points.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,6 @@
 #include "platform/HostPlatform.h"
 #include "platform/Prompts.h"
 #include "platform/RegionalSettings.h"
-#include "sources/CAutoDiscCache.h"
 
 namespace pld::fuzz {
 
@@ -31,9 +31,9 @@ public:
     void PumpOneMessage() override {}
 };
 
-class AutoDiscFuzzSite {
+class FuzzServerSite {
 public:
-    AutoDiscFuzzSite() : m_host(m_prompts)
+    FuzzServerSite() : m_host(m_prompts)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "pldadd-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
@@ -46,20 +46,20 @@ public:
         settings.dateOrder = "0";
         m_dateFormat.Init(settings);
     }
-    ~AutoDiscFuzzSite()
+    ~FuzzServerSite()
     {
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
     }
-    AutoDiscFuzzSite(const AutoDiscFuzzSite&) = delete;
-    AutoDiscFuzzSite& operator=(const AutoDiscFuzzSite&) = delete;
+    FuzzServerSite(const FuzzServerSite&) = delete;
+    FuzzServerSite& operator=(const FuzzServerSite&) = delete;
 
     Platform& GetPlatform() { return m_host.Get(); }
     const CDateFormat& DateFormat() const { return m_dateFormat; }
     std::string Server() const { return (m_root / "SRV").string(); }
 
     // Starts over with a server holding only these files (relative path, bytes).
-    void Lay(const std::vector<std::pair<std::string, std::string_view>>& files) const
+    void Lay(const std::vector<std::pair<std::string, std::string_view>>& files)
     {
         for (const char* folder : {"SYSTEM", "LOGS"}) {
             for (const auto& entry : std::filesystem::directory_iterator(m_root / "SRV" / folder))
@@ -69,28 +69,9 @@ public:
             std::ofstream out(m_root / "SRV" / relative, std::ios::binary | std::ios::trunc);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
-    }
-
-    static std::vector<std::string> Entries(const CAutoDiscCache& cache)
-    {
-        std::vector<std::string> entries;
-        for (int i = 0; i < cache.GetCount(); ++i)
-            entries.push_back(cache.GetEntry(i));
-        return entries;
-    }
-
-    // What a cache file written now holds: the same entries when read back.
-    void CheckSavedCacheReadsBack(const std::vector<std::string>& expected)
-    {
-        CAutoDiscCache reread(GetPlatform(), Server());
-        reread.LoadCache();
-        std::vector<std::string> written;
-        for (const std::string& entry : expected) {
-            if (!entry.empty())
-                written.push_back(entry);
-        }
-        if (Entries(reread) != written)
-            std::abort();
+        // A file laid again within the file system's time resolution, at the same size,
+        // would pass for the cached one.
+        m_host.Get().profile.Files().ForgetAll();
     }
 
 private:
