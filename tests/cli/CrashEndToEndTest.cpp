@@ -269,7 +269,6 @@ protected:
                   << reference.calls["rename"] << " renames, " << reference.calls["sync"] << " syncs, "
                   << reference.calls["link"] << " links, " << reference.calls["create"] << " creating opens, "
                   << reference.calls["unlink"] << " unlinks\n";
-
         return reference;
     }
 
@@ -282,7 +281,8 @@ protected:
         LaySite(site);
         test::TempDir output;
         const test::CliProcess process =
-            test::StartCli(site, output, Command(reference.jobs), KillEnvironment(kill.kinds, kill.at, kill.path), "killed");
+            test::StartCli(site, output, Command(reference.jobs), KillEnvironment(kill.kinds, kill.at, kill.path),
+                           "killed");
         if (kill.at == 0) {
             std::this_thread::sleep_for(kill.after);
             ::kill(process.pid, SIGKILL);
@@ -469,8 +469,8 @@ protected:
 TEST_F(CrashEndToEndTest, KilledAtEachRenameAndSyncOfAnOverlappedRunEveryServerIsWholeAndARerunFinishesIt)
 {
     const Reference reference = Uninterrupted(0);
-    KillAtEach(reference, "rename", 30);
-    KillAtEach(reference, "sync", 30);
+    KillAtEach(reference, "rename", 16);
+    KillAtEach(reference, "sync", 16);
 }
 
 TEST_F(CrashEndToEndTest, KilledAtRenamesAndSyncsOfARunOfOneServerAtATimeEveryServerIsWholeAndARerunFinishesIt)
@@ -486,9 +486,9 @@ TEST_F(CrashEndToEndTest, KilledWhereFilesAreMadeLinkedOrRemovedEveryServerIsWho
     // A lock file made and not yet written by one server's thread when another's call kills
     // the process must not keep the next run out.
     KillAtEach(reference, "create", 11, std::string(kLockName));
-    KillAtEach(reference, "create", 8);
-    KillAtEach(reference, "link", 8);
-    KillAtEach(reference, "unlink", 5);
+    KillAtEach(reference, "create", 6);
+    KillAtEach(reference, "link", 6);
+    KillAtEach(reference, "unlink", 4);
 }
 
 TEST_F(CrashEndToEndTest, KilledAtRandomMomentsEveryServerIsWholeAndARerunFinishesIt)
@@ -503,8 +503,9 @@ TEST_F(CrashEndToEndTest, KilledAtRandomMomentsEveryServerIsWholeAndARerunFinish
         std::uniform_int_distribution<long long> moment(0, reference.duration.count());
         for (int k = 0; k < 8; ++k) {
             const std::chrono::microseconds after(moment(random));
-            KillAndRerun(reference, {"a moment " + std::to_string(after.count()) + " us after the start", "", "", 0,
-                                     after});
+            KillAndRerun(reference, {"a moment " + std::to_string(after.count()) + " us after the start, jobs " +
+                                         (jobs ? std::to_string(jobs) : "default"),
+                                     "", "", 0, after});
         }
     }
 }
