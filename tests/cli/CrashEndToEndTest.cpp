@@ -370,6 +370,7 @@ protected:
     // kept, and nothing left over.
     void CheckRerun(const SiteBuilder& site, const Reference& reference, const Files& left, const Files& now)
     {
+        std::set<std::string> found;
         // The licence and queue files of an uninterrupted run, and of the rerun, by their names
         // as WithoutMovedCodes gives them: the rerun writes under moved codes, carrying over the
         // records of the file of the code before, which the killed run may have written.
@@ -389,7 +390,16 @@ protected:
             const auto after = reference.after.find(relative);
             const std::string expected = after != reference.after.end() ? after->second : std::string();
             switch (KindOf(relative)) {
-            case FileKind::Leftover: ADD_FAILURE() << relative << " is left over after the rerun"; break;
+            case FileKind::Leftover:
+                // A lock only a server's writing takes (the source's counter) stays where the
+                // rerun had no need of it, as the kill left it: a lock of a process of this
+                // computer that is gone, which the next run that needs it takes over at once.
+                if (fs::path(relative).filename() == kLockName && left.contains(relative) &&
+                    left.at(relative) == bytes)
+                    found.insert("a killed run's lock kept where the rerun took none");
+                else
+                    ADD_FAILURE() << relative << " is left over after the rerun";
+                break;
             case FileKind::Ini:
                 EXPECT_EQ(WithoutMovedCodes(bytes), WithoutMovedCodes(expected))
                     << relative << " is not what an uninterrupted run leaves";
@@ -438,6 +448,8 @@ protected:
             const ServerDefinitions definitions = DefinitionsOf(site, name);
             EXPECT_EQ(definitions.applications, definitions.present) << name << ": Applications after the rerun";
         }
+        for (const std::string& finding : found)
+            ++findings[finding];
     }
 
     // Kills at each call of `kinds` on paths holding `path`, or at `most` of them spread evenly.
