@@ -540,6 +540,9 @@ ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& 
                             server + ".");
             return decision;
         }
+        // The source server is written too: what killed runs left there goes as on a target.
+        const std::string_view source = SourceServerDirectory(list.m_strSourceIni);
+        RemoveStaleTemporaries(platform, {source, JoinPath(source, "SYSTEM")});
         platform.profile.Files().ForgetAll(); // the serial another run may have just counted
         if (!StampEnterpriseIds(list, platform.profile, result.definitions))
             ReportError(context.sink, result,

@@ -8,6 +8,7 @@
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/Text.h"
 
 namespace pld {
@@ -118,6 +119,8 @@ bool SessionRecord::PrintReport(std::string_view homeDirectory)
             break;
         }
     }
+    // What killed runs left beside the report goes before it is replaced, as on a server.
+    RemoveStaleTemporaries(m_platform, {JoinPath(homeDirectory, "SYSTEM")});
     const std::filesystem::path file = m_platform.paths.Resolve(JoinPath(homeDirectory, kReportName));
     // Printing a report that was not written would print the previous one.
     if (!m_platform.files.ReplaceFile(file, report))

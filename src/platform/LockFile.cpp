@@ -1,5 +1,6 @@
 #include "platform/LockFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/TemporaryFiles.h"
 #include "platform/Text.h"
 
 namespace pld {
@@ -222,10 +224,23 @@ LockFile::Result LockFile::TakeFile()
 
 LockFile::Result LockFile::Create()
 {
-    Note(1);
-    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // The file takes its name whole, with its holder's lines: one found empty, because its
+    // maker died between making and writing it, could not be told from one being written, and
+    // would keep everybody out for kStaleAge. It is written under a temporary name of this
+    // process first, which the next distribution removes if we die before it is linked.
+    static std::atomic<unsigned int> serial = 0;
+    const TemporaryWriter writer = ThisWriter();
+    std::filesystem::path made;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        made = m_path.parent_path() / TemporaryNameFor(m_path.filename().string(), writer, ++serial);
+        Note(1);
+        fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            return Result::Unlockable;
+    }
     if (fd < 0)
-        return errno == EEXIST ? Result::Held : Result::Unlockable;
+        return Result::Unlockable;
     Note(1); // the write
     const LockHolder self{HostName(), static_cast<long>(::getpid()), m_started};
     const std::string text = LockFileText(self, ProcessStart(self.process));
@@ -233,11 +248,13 @@ LockFile::Result LockFile::Create()
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
                          ::fstat(fd, &status) == 0;
     ::close(fd);
-    if (!written) {
-        Note(1);
-        ::unlink(m_path.c_str());
-        return Result::Unlockable;
-    }
+    // A link is made only where no file, link or folder has the name: as exclusive as a create.
+    Note(2); // the link and the temporary name's removal
+    const bool linked = written && ::link(made.c_str(), m_path.c_str()) == 0;
+    const int error = errno;
+    ::unlink(made.c_str());
+    if (!linked)
+        return written && error == EEXIST ? Result::Held : Result::Unlockable;
     m_made = {status.st_dev, status.st_ino};
     m_madeText = text;
     m_acquired = true;

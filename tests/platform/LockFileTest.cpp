@@ -66,6 +66,8 @@ TEST_F(LockFileTest, NamesItsHolderAndGoesAwayWhenLetGo)
         EXPECT_EQ(content->holder.process, ::getpid());
         EXPECT_EQ(content->holder.started, "1999/03/15 10:00:00");
         EXPECT_NE(content->processStart, 0u);
+        EXPECT_EQ(test::SortedNames(dir.Path()), std::vector<std::string>{"PLDADD.LCK"})
+            << "the name it was written under is gone";
     }
     EXPECT_FALSE(std::filesystem::exists(Path()));
 }
@@ -209,9 +211,11 @@ TEST_F(LockFileTest, TellsItsFileSystemOfEveryOperationItMakes)
     {
         LockFile lock(counted, Path(), "x");
         ASSERT_EQ(lock.TryAcquire(), LockFile::Result::Acquired);
-        EXPECT_EQ(counted.OperationsBeside(), 3); // the folder's status, the create, the write
+        // The folder's status; the file made under a temporary name, written, linked to the
+        // lock's name, and its temporary name removed.
+        EXPECT_EQ(counted.OperationsBeside(), 5);
         lock.Release();
-        EXPECT_EQ(counted.OperationsBeside(), 6); // the file's status and text, its removal
+        EXPECT_EQ(counted.OperationsBeside(), 8); // the file's status and text, its removal
     }
 
     counted.ResetCounts();
@@ -221,14 +225,14 @@ TEST_F(LockFileTest, TellsItsFileSystemOfEveryOperationItMakes)
         LockFile lock(counted, Path(), "x");
         EXPECT_EQ(lock.TryAcquire(), LockFile::Result::Held);
     }
-    EXPECT_EQ(counted.OperationsBeside(), 4); // the folder, the create refused, the file's status and text
+    EXPECT_EQ(counted.OperationsBeside(), 7); // the folder, the file made and its link refused, the status and text
 
     counted.ResetCounts();
     Age(Path(), std::chrono::minutes(60));
     LockFile stale(counted, Path(), "x");
     ASSERT_EQ(stale.TryAcquire(), LockFile::Result::Acquired);
-    // As above, then moved aside, checked, removed, and created and written anew.
-    EXPECT_EQ(counted.OperationsBeside(), 4 + 4 + 2);
+    // As above, then moved aside, checked, removed, and made and linked anew.
+    EXPECT_EQ(counted.OperationsBeside(), 7 + 4 + 4);
 }
 
 TEST_F(LockFileTest, AFolderThatIsNotThereCannotBeLocked)
