@@ -146,19 +146,7 @@ int main(int argc, char** argv)
     }
     pld::CDateFormat dateFormat;
     pld::CAppDefList definitions(platform, dateFormat);
-    definitions.ResetToBlankSlot();
-    for (int i = 1; i <= kDistributed; ++i) {
-        auto record = definitions.NewRecord();
-        record->m_strName = "Def" + std::to_string(i);
-        record->m_strCode = "APP" + std::to_string(i);
-        record->m_strFileName = "APP" + std::to_string(i) + ".EXE";
-        record->m_bSelected = 1;
-        record->m_astrLicenseServers = serverPaths;
-        record->m_anLicenseCounts.assign(serverPaths.size(), kLicenses);
-        definitions.Add(std::move(record));
-    }
-    definitions.SetSourceKind(pld::CAppDefList::kPredefinedList);
-    definitions.SetSourcePath((root / "HOME").string());
+    pld::bench::AddDistributedDefinitions(definitions, kDistributed, serverPaths, kLicenses, (root / "HOME").string());
     pld::CServerGroup group;
     group.m_strName = "Benchmark";
     group.m_astrServers = serverPaths;

@@ -250,19 +250,7 @@ RunResult RunDistribution(pld::Platform& platform, const std::vector<std::string
 {
     pld::CDateFormat dateFormat;
     pld::CAppDefList definitions(platform, dateFormat);
-    definitions.ResetToBlankSlot();
-    for (int i = 1; i <= kDistributed; ++i) {
-        auto record = definitions.NewRecord();
-        record->m_strName = "Def" + std::to_string(i);
-        record->m_strCode = "APP" + std::to_string(i);
-        record->m_strFileName = "APP" + std::to_string(i) + ".EXE";
-        record->m_bSelected = 1;
-        record->m_astrLicenseServers = servers;
-        record->m_anLicenseCounts.assign(servers.size(), kLicenses);
-        definitions.Add(std::move(record));
-    }
-    definitions.SetSourceKind(pld::CAppDefList::kPredefinedList);
-    definitions.SetSourcePath(kHome);
+    pld::bench::AddDistributedDefinitions(definitions, kDistributed, servers, kLicenses, kHome);
     pld::CServerGroup group;
     group.m_strName = "Network";
     group.m_astrServers = servers;

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "model/CAppDefList.h"
+
 namespace pld::bench {
 
 namespace {
@@ -34,6 +36,24 @@ std::string LicenseFileBytes(int records, int recordSize, std::string_view text)
         file += "LN";
     }
     return file;
+}
+
+void AddDistributedDefinitions(CAppDefList& definitions, int count, const std::vector<std::string>& servers,
+                               unsigned licenses, const std::string& home)
+{
+    definitions.ResetToBlankSlot();
+    for (int i = 1; i <= count; ++i) {
+        auto record = definitions.NewRecord();
+        record->m_strName = "Def" + std::to_string(i);
+        record->m_strCode = "APP" + std::to_string(i);
+        record->m_strFileName = "APP" + std::to_string(i) + ".EXE";
+        record->m_bSelected = 1;
+        record->m_astrLicenseServers = servers;
+        record->m_anLicenseCounts.assign(servers.size(), licenses);
+        definitions.Add(std::move(record));
+    }
+    definitions.SetSourceKind(CAppDefList::kPredefinedList);
+    definitions.SetSourcePath(home);
 }
 
 } // namespace pld::bench

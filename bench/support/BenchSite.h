@@ -4,8 +4,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Prompts.h"
+
+namespace pld {
+class CAppDefList;
+}
 
 namespace pld::bench {
 
@@ -29,6 +34,11 @@ void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 // 512-byte slot closed by "LN"; each record is free ("FI") and, when text is given, holds it as
 // its first licence text, so that a distribution replacing the definition carries it over.
 std::string LicenseFileBytes(int records, int recordSize, std::string_view text = {});
+
+// The definitions a benchmark distributes, as the predefined list of `home` offers them:
+// Def1..DefN under the codes APP1..APPN, each selected with `licenses` licences on every server.
+void AddDistributedDefinitions(CAppDefList& definitions, int count, const std::vector<std::string>& servers,
+                               unsigned licenses, const std::string& home);
 
 inline double Seconds(std::chrono::steady_clock::duration duration)
 {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <utility>
 
-#include "SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 
 #include "ConsolePrompts.h"
 #include "app/CAssistantApp.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CliRunner.h"
-#include "SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/ProfileFiles.h"
 #include "platform/TemporaryFiles.h"

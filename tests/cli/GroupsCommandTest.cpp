@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "ConsolePrompts.h"
-#include "SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "app/CAssistantApp.h"
 #include "platform/Text.h"
 #include "support/SiteBuilder.h"

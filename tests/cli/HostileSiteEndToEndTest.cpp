@@ -19,7 +19,7 @@
 
 #include "CliRunner.h"
 #include "OutputControls.h"
-#include "SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "model/DefinitionsLayout.h"
 #include "platform/DbaseTableWriter.h"
 #include "platform/Profile.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CliRunner.h"
-#include "SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"
 

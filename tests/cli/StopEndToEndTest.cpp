@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CliRunner.h"
-#include "SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "platform/LockFile.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CliRunner.h"
-#include "SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "model/DefinitionsLayout.h"
 #include "model/NextToken.h"
 #include "platform/DbaseTableWriter.h"

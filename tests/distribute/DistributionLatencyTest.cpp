@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +15,7 @@
 #include "model/CDateFormat.h"
 #include "support/RecordingSessionSink.h"
 #include "support/SiteBuilder.h"
+#include "support/SiteSnapshot.h"
 #include "support/SiteLicenses.h"
 #include "support/TestPlatform.h"
 
@@ -74,20 +73,7 @@ public:
     }
 
     // Every folder and file of the site by its path there, with the bytes of each file.
-    std::map<std::string, std::string> Files() const
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(site.Root())) {
-            const std::string relative = std::filesystem::relative(entry.path(), site.Root()).generic_string();
-            if (entry.is_directory()) {
-                files[relative + "/"];
-                continue;
-            }
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[relative] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return files;
-    }
+    std::map<std::string, std::string> Files() const { return test::SiteContents(site.Root()); }
 
     test::SiteBuilder site;
     test::TestPlatform platform;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "DistributionFixture.h"
-#include "cli/SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "support/RecordingSessionSink.h"
 #include "support/SiteBuilder.h"
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +25,7 @@
 #include "model/CDateFormat.h"
 #include "support/RecordingPrompts.h"
 #include "support/SiteBuilder.h"
+#include "support/SiteSnapshot.h"
 #include "support/TestPlatform.h"
 
 namespace pld {
@@ -33,31 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FaultyFileSystem;
+using test::SiteContents;
 using test::ShownMessage;
 using test::SiteBuilder;
 using test::SiteDefinition;
 using test::SiteServer;
 using ::testing::Contains;
 using ::testing::IsEmpty;
-
-// Every file and folder below root by relative path, with the bytes of each file: two sites
-// laid down alike compare equal when they were written alike, whenever that was.
-std::map<std::string, std::string> SiteContents(const fs::path& root)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).generic_string();
-        if (entry.is_directory()) {
-            entries[relative + "/"] = "";
-            continue;
-        }
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::string bytes(static_cast<size_t>(entry.file_size()), '\0');
-        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        entries[relative] = std::move(bytes);
-    }
-    return entries;
-}
 
 // The entries of a site's contents below one of its folders ("ALPHA/").
 std::map<std::string, std::string> Below(const std::map<std::string, std::string>& contents, std::string_view folder)

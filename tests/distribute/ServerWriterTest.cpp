@@ -11,7 +11,7 @@
 
 #include "DistributionFixture.h"
 #include "StringTable.h"
-#include "cli/SiteSnapshot.h"
+#include "support/SiteSnapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/ProfileFiles.h"

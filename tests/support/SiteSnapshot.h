@@ -8,11 +8,13 @@
 
 namespace pld::test {
 
-// Every file and folder below root, by relative path, with the bytes of each file and its
-// modification time: two snapshots are equal when nothing below root was written. Links are
-// kept as where they lead and never followed, and other special files (FIFOs) by their kind,
-// so that a snapshot never waits on a FIFO or reads an endless device.
-inline std::map<std::string, std::string> SiteSnapshot(const std::filesystem::path& root)
+// Every file and folder below root, by relative path, with the bytes of each file (folders end
+// in "/"). Links are kept as where they lead and never followed, and other special files
+// (FIFOs) by their kind, so that reading never waits on a FIFO or reads an endless device.
+// With `times`, each file's modification time goes before its bytes: two snapshots of one
+// site are then equal when nothing below root was written. Without, two sites laid down alike
+// compare equal when they were written alike, whenever that was.
+inline std::map<std::string, std::string> SiteContents(const std::filesystem::path& root, bool times = false)
 {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> entries;
@@ -35,10 +37,17 @@ inline std::map<std::string, std::string> SiteSnapshot(const std::filesystem::pa
         std::string bytes(static_cast<size_t>(fs::file_size(entry.path(), error)), '\0');
         std::ifstream file(entry.path(), std::ios::binary);
         bytes.resize(static_cast<size_t>(file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())).gcount()));
-        const auto written = fs::last_write_time(entry.path(), error).time_since_epoch().count();
-        entries[relative] = std::to_string(written) + ":" + bytes;
+        if (times)
+            bytes = std::to_string(fs::last_write_time(entry.path(), error).time_since_epoch().count()) + ":" + bytes;
+        entries[relative] = std::move(bytes);
     }
     return entries;
+}
+
+// The site's contents with each file's modification time: equal when nothing was written.
+inline std::map<std::string, std::string> SiteSnapshot(const std::filesystem::path& root)
+{
+    return SiteContents(root, true);
 }
 
 } // namespace pld::test
