@@ -11,9 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -31,6 +29,7 @@
 #include "platform/TemporaryFiles.h"
 #include "support/SiteBuilder.h"
 #include "support/SiteLicenses.h"
+#include "support/SiteSnapshot.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -150,14 +149,8 @@ using Files = std::map<std::string, std::string>;
 
 Files ReadFiles(const fs::path& root)
 {
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        files[fs::relative(entry.path(), root).generic_string()] =
-            std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }
+    Files files = test::SiteContents(root);
+    std::erase_if(files, [](const auto& entry) { return entry.first.ends_with("/"); });
     return files;
 }
 
