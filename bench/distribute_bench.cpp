@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "app/AdministrationLibrary.h"
 #include "app/CServerGroup.h"
@@ -99,18 +98,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: distribute_bench [--jobs N] [FOLDER]\n");
         return 2;
     }
-    fs::path root;
-    if (argc > 1) {
-        root = argv[1];
-        fs::create_directories(root);
-    } else {
-        std::string pattern = (fs::temp_directory_path() / "pldadd-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            return 1;
-        }
-        root = pattern;
-    }
+    const std::optional<fs::path> folder =
+        pld::bench::WorkFolder(argc > 1 ? std::optional<fs::path>(argv[1]) : std::nullopt, "pldadd-bench");
+    if (!folder)
+        return 1;
+    const fs::path root = *folder;
     const fs::path servers = root / "servers";
     const fs::path copies = root / "copies";
     fs::create_directories(copies);

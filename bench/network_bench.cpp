@@ -343,18 +343,10 @@ int main(int argc, char** argv)
                              "  --timed-sample: a multiple of %d\n", kSampleServers);
         return 2;
     }
-    fs::path root;
-    if (settings->folder) {
-        root = *settings->folder;
-        fs::create_directories(root);
-    } else {
-        std::string pattern = (fs::temp_directory_path() / "pldadd-network-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            return 1;
-        }
-        root = pattern;
-    }
+    const std::optional<fs::path> folder = pld::bench::WorkFolder(settings->folder, "pldadd-network");
+    if (!folder)
+        return 1;
+    const fs::path root = *folder;
     const fs::path site = root / "site";
     std::printf("laying down %d servers of versions 2.7, 2.8 and 2.9 in %s\n", settings->servers,
                 site.string().c_str());

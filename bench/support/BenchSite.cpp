@@ -1,6 +1,9 @@
 #include "support/BenchSite.h"
 
+#include <cstdio>
 #include <fstream>
+
+#include <stdlib.h>
 
 #include "model/CAppDefList.h"
 
@@ -12,6 +15,21 @@ constexpr std::size_t kSlotSize = 512;
 constexpr std::size_t kFirstTextOffset = 73;
 
 } // namespace
+
+std::optional<std::filesystem::path> WorkFolder(const std::optional<std::filesystem::path>& given,
+                                                const std::string& prefix)
+{
+    if (given) {
+        std::filesystem::create_directories(*given);
+        return *given;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return std::nullopt;
+    }
+    return pattern;
+}
 
 void WriteFile(const std::filesystem::path& file, std::string_view bytes)
 {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ public:
     void EndWaitCursor() override {}
     void PumpOneMessage() override {}
 };
+
+// The folder a benchmark works in: `given`, made if need be, or else a fresh folder
+// `prefix`-XXXXXX under the system's temporary folder; nothing when none could be made.
+std::optional<std::filesystem::path> WorkFolder(const std::optional<std::filesystem::path>& given,
+                                                const std::string& prefix);
 
 // Writes the bytes as the whole file, creating it or replacing what it held.
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
