@@ -520,7 +520,11 @@ private:
         SettlingPrompts prompts(*this, server);
         server.decision = DecideServerWrites(
             m_list, {m_context.platform, report, m_context.adminLibrary, m_context.globalDuplicatePreference}, prompts,
-            prepared.snapshot, path, m_facts.mode);
+            prepared.snapshot, path, m_facts.mode, m_stop);
+        if (server.decision.stopped) {
+            ReportNotReached(report, outcome, path);
+            return false;
+        }
         if (server.decision.toWrite)
             return true;
         TakeResult(server);
