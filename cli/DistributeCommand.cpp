@@ -537,7 +537,7 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
     const std::string& home = app.m_strHomeDirectory;
     const bool logged = !options->dryRun && !home.empty();
     if (logged)
-        session.WriteSessionHeader(home);
+        session.DateSession();
     definitions.SetSourceKind(app.m_nSourceMethod);
     definitions.SetSourcePath(app.m_strShortCurrentServer);
     ConsoleSession console(session, prompts.Progress());

@@ -12,8 +12,8 @@ class ProgressLine;
 // lives, each of those signals sets Flag() instead of ending the process, so that the run
 // finishes the servers under way and writes its session record. A thread of the instance's
 // own says on the console that the run stops, once per signal, since a signal handler may
-// not write to a stream. One instance at a time; the signals end the process again once it
-// is gone.
+// not write to a stream. One instance at a time; once it is gone, the signals end the process
+// again, unless one of them stopped the run: then they are ignored to the process's end.
 class StopSignals {
 public:
     explicit StopSignals(ProgressLine& console);

@@ -486,7 +486,8 @@ ServerSnapshot ReadServerSnapshot(Platform& platform, std::string_view serverDir
 }
 
 ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& context, Prompts& prompts,
-                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode)
+                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode,
+                                  const std::atomic<bool>* stop)
 {
     ServerDecision decision;
     decision.server = serverDirectory;
@@ -534,7 +535,12 @@ ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& 
     if (needsIdentifiers) {
         // Every run distributing from the source server counts on its one serial.
         ServerLock counter(platform, SourceServerDirectory(list.m_strSourceIni));
-        if (counter.Acquire(context.sink) != ServerLock::Result::Acquired) {
+        const ServerLock::Result locked = counter.Acquire(context.sink, stop);
+        if (locked == ServerLock::Result::Stopped) {
+            decision.stopped = true;
+            return decision;
+        }
+        if (locked != ServerLock::Result::Acquired) {
             ReportError(context.sink, result,
                         counter.BusyText() + " No enterprise identifiers could be issued, so nothing was written to " +
                             server + ".");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,9 @@ struct ServerDecision {
     // There is something to write: false for a server out of reach or unreadable, a plan, or
     // a server that could get no enterprise identifiers.
     bool toWrite = false;
+    // The run was stopped while another run held the identifier counter: nothing was
+    // reported, counted or written for the server.
+    bool stopped = false;
     std::string version;
     int storedCount = 0; // its Applications as read
     // The records as this server gets them, one per entry of result.definitions (null for
@@ -116,9 +120,11 @@ struct ServerDecision {
 // the records' codes, suites and identifiers change in the collection as for the write, the
 // server's own preference sets m_nDuplicateMode, the identifiers are counted on the source
 // server, and the server tables describe the server as it will be. The sink hears of a
-// server out of reach or unreadable, or of identifiers that could not be counted.
+// server out of reach or unreadable, or of identifiers that could not be counted. A `stop`
+// set while the identifier counter is waited for ends the wait: the decision is `stopped`.
 ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& context, Prompts& prompts,
-                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode);
+                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode,
+                                  const std::atomic<bool>* stop = nullptr);
 
 // The write of WriteToServer for what was decided, through the context's platform, whose
 // prompts it may tell of file errors; the licence keys come from the decision.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <string_view>
@@ -82,6 +83,30 @@ inline CliProcess StartCli(const SiteBuilder& site, const TempDir& output, const
 {
     return StartCliProgram(PLDADD_BIN_DIR "/pldadd-cli", "", site, output, args, extraEnvironment, tag);
 }
+
+// pldadd-cli and PLDADM32.DLL copied into a folder of their own that every user may enter,
+// read and run from, for a test that runs the program as another user: the build folder may
+// lie in a private one (a checkout in a home of mode 700) that the other user cannot reach.
+// The program needs no library of the build folder besides (the sanitizer runtimes are
+// the system's).
+class CliForAnyUser {
+public:
+    CliForAnyUser()
+    {
+        namespace fs = std::filesystem;
+        fs::permissions(m_folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+        for (const char* name : {"pldadd-cli", "PLDADM32.DLL"})
+            fs::copy_file(fs::path(PLDADD_BIN_DIR) / name, m_folder.Path() / name);
+    }
+
+    std::string Program() const { return (m_folder.Path() / "pldadd-cli").string(); }
+    // Also the working folder for the program: the test's own may be out of reach too.
+    std::string Folder() const { return m_folder.Path().string(); }
+
+private:
+    TempDir m_folder;
+};
 
 // Waits for a started pldadd-cli and collects what it printed.
 inline CliRun FinishCli(const TempDir& output, const CliProcess& process)

@@ -301,7 +301,7 @@ public:
     std::vector<ServerOutcome> Distribute(int jobs, const std::atomic<bool>* stop = nullptr)
     {
         session.BeginSession();
-        session.WriteSessionHeader(home);
+        session.DateSession();
         std::vector<ServerOutcome> outcomes =
             pld::Distribute(list, {runPlatform, session, library.get(), kDuplicateOverwrite}, group,
                             {WriteMode::Write, jobs, stop});
