@@ -34,8 +34,13 @@ ServerIdentity IdentifyServer(const PathResolver& paths, std::string_view server
     ServerIdentity identity;
     identity.folder = paths.IdentifyFolder(server);
     if (identity.folder)
-        identity.system = paths.IdentifyFolder(JoinPath(server, "SYSTEM"));
+        identity.system = IdentifySystemFolder(paths, server);
     return identity;
+}
+
+std::optional<FolderIdentity> IdentifySystemFolder(const PathResolver& paths, std::string_view server)
+{
+    return paths.IdentifyFolder(JoinPath(server, "SYSTEM"));
 }
 
 bool IsSameServer(const PathResolver& paths, std::string_view first, std::string_view second)

@@ -28,6 +28,8 @@ struct ServerIdentity {
 };
 
 ServerIdentity IdentifyServer(const PathResolver& paths, std::string_view server);
+// The SYSTEM folder of the server, which IdentifyServer asks for once the server folder is known.
+std::optional<FolderIdentity> IdentifySystemFolder(const PathResolver& paths, std::string_view server);
 
 // Whether two server paths reach the same server (ServerIdentity), however each is spelled:
 // drive or network form, host path, letter case. A path that reaches no folder (out of

@@ -87,8 +87,14 @@ struct PreparedServer {
 void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, const std::string& server,
              int done, int total, const RunFacts& facts, bool mayDefer)
 {
-    prepared.identity = IdentifyServer(platform.paths, server);
-    if (mayDefer && prepared.identity.IsSameServerAs(facts.counter)) {
+    // The counter's server folder is asked nothing more off the run's thread, not even of its
+    // SYSTEM folder; an entry sharing that SYSTEM folder goes to the run's thread too.
+    ServerIdentity& identity = prepared.identity;
+    identity.folder = platform.paths.IdentifyFolder(server);
+    const bool counterFolder = identity.folder && identity.folder == facts.counter.folder;
+    if (identity.folder && !(mayDefer && counterFolder))
+        identity.system = IdentifySystemFolder(platform.paths, server);
+    if (mayDefer && (counterFolder || identity.IsSameServerAs(facts.counter))) {
         prepared.onRunThread = true;
         return;
     }
