@@ -119,7 +119,10 @@ bool SessionRecord::PrintReport(std::string_view homeDirectory)
             AppendTextLine(report, "");
             AppendTextLine(report, text);
             break;
-        default: // errors are shown in the tree only; other kinds nowhere
+        case 'E': // what a server did not get is part of what the session did
+            AppendTextLine(report, "  error: " + std::string(text));
+            break;
+        default: // other kinds nowhere
             break;
         }
     }

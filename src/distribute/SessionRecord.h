@@ -42,8 +42,9 @@ public:
     // Appends the log lines of the last distribution to SESSIONS.DAT, after the session's
     // date line while that is not written, in one write; false when they could not be written.
     bool AppendLogLines(std::string_view homeDirectory);
-    // Writes SESSION.TXT anew from the result lines and hands it to the print action; false,
-    // printing nothing, when it could not be written.
+    // Writes SESSION.TXT anew from the result lines (servers, then their definitions and
+    // errors, indented) and hands it to the print action; false, printing nothing, when it
+    // could not be written.
     bool PrintReport(std::string_view homeDirectory);
 
     const std::vector<std::string>& LogLines() const { return m_astrLogLines; }

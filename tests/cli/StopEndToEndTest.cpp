@@ -151,7 +151,10 @@ TEST_P(StopEndToEndTest, AStopEndsTheWaitForALockAndReportsTheServersNotWrittenA
     const std::string report = site.Read("HOME/SYSTEM/SESSION.TXT");
     EXPECT_NE(report.find("\r\n<no location name defined> (F:\\T1)\r\n  Editor - 2 licenses\r\n  Calc - 2 licenses\r\n"
                           "\r\n<no location name defined> (F:\\T2)\r\n"
-                          "\r\nNot reached (F:\\T3)\r\n\r\nNot reached (F:\\T4)\r\n"),
+                          "  error: The distribution was stopped before it reached F:\\T2: nothing was written to it.\r\n"
+                          "\r\nNot reached (F:\\T3)\r\n  error: " + notReached + "\r\n"
+                          "\r\nNot reached (F:\\T4)\r\n"
+                          "  error: The distribution was stopped before it reached F:\\T4: nothing was written to it.\r\n"),
               std::string::npos)
         << report;
 }

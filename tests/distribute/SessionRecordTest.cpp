@@ -109,7 +109,7 @@ TEST_F(SessionRecordTest, DateLineThatDidNotReachTheFileIsWrittenBeforeTheNextLi
     EXPECT_TRUE(m_platform.Prompts().Messages().empty());
 }
 
-TEST_F(SessionRecordTest, ReportListsServersAndDefinitionsButNotErrors)
+TEST_F(SessionRecordTest, ReportListsServersWithTheirDefinitionsAndErrors)
 {
     m_dir.Write("PLD/SYSTEM/SESSION.TXT", "an older and much longer report that must not survive\r\n");
     SessionRecord record = MakeRecord();
@@ -126,6 +126,7 @@ TEST_F(SessionRecordTest, ReportListsServersAndDefinitionsButNotErrors)
               "\r\n"
               "New York (F:\\PLD)\r\n"
               "  Editor - 5 licenses\r\n"
+              "  error: Cannot process version 2.6 Pellucidor servers.\r\n"
               "  Office - 0 licenses\r\n"
               "\r\n"
               "<no location name defined> (G:\\PLD)\r\n"
