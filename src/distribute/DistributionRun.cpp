@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,10 +75,22 @@ struct PreparedServer {
     std::string location;
     bool isDirectory = false; // asked only of a server that its version refuses
     std::optional<ServerLock> lock;
-    bool busy = false;
+    // Read ahead, its lock was held by another run: nothing is held, read or reported, and it
+    // is prepared again at its turn.
+    bool lockMet = false;
+    bool busy = false; // kept by another run, or refused its lock
     std::string busyText;
     bool stoppedWaiting = false; // the run was stopped while another run held the server
     ServerSnapshot snapshot;
+};
+
+// How a server is locked when it is prepared.
+struct Locking {
+    // Read ahead of its turn: one attempt, and a lock held by another run is left to the
+    // server's turn, so that this run never waits while it holds servers it has only read.
+    bool readAhead = false;
+    // At its turn, called before the run waits for the lock.
+    std::function<void()> beforeWaiting;
 };
 
 // Reads a server ahead of the decisions and reports its heading, as the run does when it
@@ -85,7 +98,7 @@ struct PreparedServer {
 // `mayDefer`: a server that reaches the identifier counter's server is only identified, to
 // be prepared again on the run's thread.
 void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, const std::string& server,
-             int done, int total, const RunFacts& facts, bool mayDefer)
+             int done, int total, const RunFacts& facts, bool mayDefer, const Locking& locking)
 {
     // The counter's server folder is asked nothing more off the run's thread, not even of its
     // SYSTEM folder; an entry sharing that SYSTEM folder goes to the run's thread too.
@@ -117,9 +130,16 @@ void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, 
     if (facts.mode == WriteMode::Write) {
         // Two runs working on one server at once would each overwrite what the other wrote.
         prepared.lock.emplace(platform, server);
-        const ServerLock::Result locked = prepared.lock->Acquire(report, facts.stop);
+        const ServerLock::Result locked = locking.readAhead
+                                              ? prepared.lock->Try()
+                                              : prepared.lock->Acquire(report, facts.stop, locking.beforeWaiting);
+        if (locked == ServerLock::Result::Held) {
+            prepared.lockMet = true;
+            prepared.lock.reset();
+            return;
+        }
         if (locked != ServerLock::Result::Acquired) {
-            prepared.busy = locked == ServerLock::Result::Busy;
+            prepared.busy = locked == ServerLock::Result::Busy || locked == ServerLock::Result::Refused;
             prepared.stoppedWaiting = locked == ServerLock::Result::Stopped;
             prepared.busyText = prepared.lock->BusyText();
             prepared.lock.reset();
@@ -177,6 +197,13 @@ ServerStatus WrittenStatus(const ServerWrite& write, WriteMode mode)
 // decided is let go unwritten (its lock removed) and listed as not reached, like those never
 // started. With one server in flight, or a file system that cannot be forked, every stage runs
 // on the run's thread, one server after the other.
+//
+// Reading ahead never waits for a lock: a server that another run holds is left to its turn.
+// Before the run waits for a lock at a server's turn, it lets go of the servers after it that
+// it has only read ahead (their locks removed, what they read and reported forgotten) and
+// reads them again once the server is held: a run never keeps another waiting for a server
+// while it waits itself, so that runs that meet on their servers, in whatever order, finish
+// every server one after the other instead of each waiting for what the other holds.
 class ServersInFlight {
 public:
     ServersInFlight(CAppDefList& list, const DistributionContext& context, const CServerGroup& group,
@@ -221,7 +248,9 @@ public:
     }
 
 private:
-    enum class Stage { Waiting, Preparing, Prepared, Deciding, Writing, Done };
+    // Deferred: read ahead and let go of while the run waited at an earlier server's turn; it
+    // holds nothing and is read ahead again.
+    enum class Stage { Waiting, Preparing, Prepared, Deferred, Deciding, Writing, Done };
 
     struct Server {
         Server(const std::string& path_, size_t index_) : path(path_), index(index_) {}
@@ -230,6 +259,9 @@ private:
         const size_t index;
         Stage stage = Stage::Waiting; // under m_mutex
         bool begun = false;           // its turn has come: its report is being delivered
+        // Prepared at its turn, where it may wait for its lock and what it reports is delivered
+        // as it comes; read ahead otherwise, and delivered once prepared.
+        bool atTurn = false;
         ServerReport report;
         ServerDecision decision;
         // Its own platform while its files are read and written on another thread.
@@ -281,7 +313,7 @@ private:
     public:
         Live(ServersInFlight& run, Server& server) : m_report(server.report)
         {
-            m_live = run.m_delivered == server.index && server.begun;
+            m_live = run.m_delivered == server.index && server.begun && !run.ReadingAhead(server);
             if (m_live)
                 m_report.Direct(&run.m_context.sink, &run.Prompter());
         }
@@ -378,10 +410,18 @@ private:
         });
     }
 
-    // Starts preparing the next servers while fewer than `jobs` are in flight; after a stop,
-    // the servers not started are not reached.
+    // Starts preparing the next servers while fewer than `jobs` are in flight, and reads
+    // again those let go of during a wait at a turn; after a stop, the servers not started
+    // are not reached. Nothing is started while the run waits for a lock at a turn.
     void StartServers()
     {
+        if (WaitingAtTurn())
+            return;
+        for (size_t index = m_decided; index < m_started && !m_stopped; ++index) {
+            Server& server = *m_work[index];
+            if (StageOf(server) == Stage::Deferred)
+                StartPreparing(server, false);
+        }
         for (; m_started < m_work.size(); ++m_started) {
             Server& server = *m_work[m_started];
             // A server prepared here, at its turn, begins it now, unless the run is stopped.
@@ -396,7 +436,6 @@ private:
                 if (m_inFlight >= m_jobs)
                     return;
                 ++m_inFlight;
-                server.stage = Stage::Preparing;
             }
             Platform& platform = m_context.platform;
             if (m_overlapped)
@@ -405,11 +444,62 @@ private:
             if (!server.forked)
                 server.shared.emplace(Platform{platform.files, platform.paths, platform.serverFiles, platform.profile,
                                                server.report.Messages(), platform.clock, server.decision.keys});
-            server.prepared = std::make_unique<PreparedServer>();
-            RunStage(server, Stage::Prepared, [this, &server] {
-                Prepare(*server.prepared, server.Own(), server.report, server.path, static_cast<int>(server.index),
-                        Total(), m_facts, m_overlapped);
-            });
+            StartPreparing(server, !m_overlapped);
+        }
+    }
+
+    // Prepares the server, on its own thread when it has a platform of its own: `atTurn`, with
+    // a wait for its lock; otherwise read ahead.
+    void StartPreparing(Server& server, bool atTurn)
+    {
+        server.atTurn = atTurn;
+        SetStage(server, Stage::Preparing);
+        server.prepared = std::make_unique<PreparedServer>();
+        RunStage(server, Stage::Prepared, [this, &server, atTurn] {
+            Prepare(*server.prepared, server.Own(), server.report, server.path, static_cast<int>(server.index),
+                    Total(), m_facts, m_overlapped, {!atTurn, {}});
+            // Told again at its turn: nothing of it may reach the user before.
+            if (server.prepared->lockMet)
+                server.report.Discard();
+        });
+    }
+
+    bool ReadingAhead(Server& server) { return !server.atTurn && StageOf(server) == Stage::Preparing; }
+
+    // Whether the server whose turn it is waits for its lock.
+    bool WaitingAtTurn()
+    {
+        if (m_decided >= m_work.size())
+            return false;
+        Server& turn = *m_work[m_decided];
+        return turn.atTurn && StageOf(turn) == Stage::Preparing;
+    }
+
+    // Before the run waits for the lock of the server whose turn it is: the servers after it
+    // that hold a lock only read ahead let go of it, and of what they read and reported, to be
+    // read ahead again once that server is held. Those still being read ahead, which never
+    // wait, are let finish first.
+    void LetGoOfReadAhead(const Server& turn)
+    {
+        for (;;) {
+            const unsigned seen = Changes();
+            RethrowFailure();
+            bool reading = false;
+            for (size_t index = turn.index + 1; index < m_started; ++index) {
+                Server& server = *m_work[index];
+                const Stage stage = StageOf(server);
+                reading = reading || stage == Stage::Preparing;
+                if (stage != Stage::Prepared || !server.prepared->lock)
+                    continue;
+                if (server.worker.joinable())
+                    server.worker.join();
+                server.report.Discard();
+                server.prepared.reset();
+                SetStage(server, Stage::Deferred);
+            }
+            if (!reading)
+                return;
+            WaitForChange(seen);
         }
     }
 
@@ -439,18 +529,26 @@ private:
             ++m_decided; // not reached
             return true;
         }
-        if (stage != Stage::Prepared)
+        // A server let go of is read ahead again, unless the run is stopped.
+        if (stage != Stage::Prepared && (stage != Stage::Deferred || !m_stopped))
             return false;
-        ++m_decided;
         if (server.worker.joinable())
             server.worker.join();
         if (m_stopped && !server.begun) {
             // Read ahead, never decided nor reported: let go of it as if it had not been started.
+            ++m_decided;
             server.report.Discard();
             server.outcome = NotReached(server.report, server.path);
             Conclude(server);
             return true;
         }
+        if (server.prepared->lockMet) {
+            // Another run held it when it was read ahead: it is waited for now.
+            LetGoOfReadAhead(server);
+            StartPreparing(server, true);
+            return true;
+        }
+        ++m_decided;
         SetStage(server, Stage::Deciding);
         bool write = false;
         {
@@ -484,7 +582,7 @@ private:
                                            report.Messages(), platform.clock, server.decision.keys});
             server.prepared = std::make_unique<PreparedServer>();
             Prepare(*server.prepared, *server.shared, report, path, static_cast<int>(server.index), Total(), m_facts,
-                    false);
+                    false, {false, [this, &server] { LetGoOfReadAhead(server); }});
         }
         PreparedServer& prepared = *server.prepared;
         ServerOutcome& outcome = server.outcome;
@@ -582,7 +680,9 @@ private:
         while (m_delivered < m_work.size()) {
             Server& server = *m_work[m_delivered];
             const Stage stage = StageOf(server);
-            if (stage == Stage::Waiting || !Begin(server))
+            // What a server read ahead reports is delivered once it is prepared: its lock may
+            // have been held, and it is then told again at its turn.
+            if (stage == Stage::Waiting || stage == Stage::Deferred || ReadingAhead(server) || !Begin(server))
                 return;
             server.report.Deliver(m_context.sink, Prompter());
             if (stage != Stage::Done)

@@ -37,27 +37,55 @@ ServerLock::ServerLock(Platform& platform, std::string_view serverDirectory)
 {
 }
 
-ServerLock::Result ServerLock::Acquire(SessionSink& sink, const std::atomic<bool>* stop)
+ServerLock::Result ServerLock::Acquire(SessionSink& sink, const std::atomic<bool>* stop,
+                                      const std::function<void()>& beforeWaiting)
 {
     bool told = false;
-    for (auto waited = std::chrono::milliseconds::zero();; waited += kPoll) {
+    for (m_waited = std::chrono::milliseconds::zero();; m_waited += kPoll) {
         // Looked at before the lock: a stop while waiting wins over a lock freed meanwhile.
-        if (waited > kPoll.zero() && stop && stop->load())
+        if (m_waited > kPoll.zero() && stop && stop->load())
             return Result::Stopped;
-        if (m_lock.TryAcquire() != LockFile::Result::Held)
-            return Result::Acquired;
-        if (waited >= kWait)
+        // The time waited is this run's own measure of how long the lock stayed as it is.
+        const Result result = Attempt(m_waited);
+        if (result != Result::Held)
+            return result;
+        if (m_waited >= kWait && !m_lock.Unrenewed())
             return Result::Busy;
-        if (!std::exchange(told, true))
+        if (!std::exchange(told, true)) {
+            if (beforeWaiting)
+                beforeWaiting();
             sink.ShowNotice("Waiting for " + m_server + ": " + HolderText() + " is working on it.");
+        }
         m_platform.clock.Sleep(kPoll);
     }
 }
 
+ServerLock::Result ServerLock::Try()
+{
+    return Attempt(std::chrono::milliseconds::zero());
+}
+
+ServerLock::Result ServerLock::Attempt(std::chrono::milliseconds now)
+{
+    const LockFile::Result result = m_lock.TryAcquire(now);
+    m_refused = result == LockFile::Result::Refused;
+    switch (result) {
+    case LockFile::Result::Held: return Result::Held;
+    case LockFile::Result::Refused: return Result::Refused;
+    case LockFile::Result::Acquired:
+    case LockFile::Result::Unlockable: break;
+    }
+    return Result::Acquired;
+}
+
 std::string ServerLock::BusyText() const
 {
-    return m_server + " is busy: " + HolderText() + " kept its lock file SYSTEM\\" + std::string(kLockFileName) +
-           " for " + std::to_string(kWait.count()) + " seconds.";
+    const std::string file = "SYSTEM\\" + std::string(kLockFileName);
+    if (m_refused)
+        return m_server + " cannot be locked: its lock file " + file + " " + m_lock.Refusal() + ".";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_waited).count();
+    return m_server + " is busy: " + HolderText() + " kept its lock file " + file + " for " + std::to_string(seconds) +
+           " seconds.";
 }
 
 std::string ServerLock::HolderText() const

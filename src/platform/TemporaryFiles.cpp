@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kHostMark = ".~";
 constexpr std::string_view kExtension = ".tmp";
+constexpr std::string_view kSetAsideExtension = ".stale";
 constexpr std::size_t kMostHostCharacters = 63;
 // A process id or a serial number: enough digits for any of them, never a number that
 // could wrap.
@@ -30,6 +31,11 @@ bool IsNumber(std::string_view text)
 {
     return !text.empty() && text.size() <= kMostDigits &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsHost(std::string_view text)
+{
+    return !text.empty() && text.size() <= kMostHostCharacters && std::all_of(text.begin(), text.end(), IsHostCharacter);
 }
 
 // Cuts the last "."-separated field off the text; nothing when there is no ".".
@@ -87,8 +93,27 @@ std::string TemporaryNameFor(std::string_view target, const TemporaryWriter& wri
     return name;
 }
 
+std::string SetAsideNameFor(std::string_view target, const TemporaryWriter& writer)
+{
+    std::string name(target);
+    name += '.';
+    name += writer.host;
+    name += '.';
+    name += std::to_string(writer.process);
+    name += kSetAsideExtension;
+    return name;
+}
+
 std::optional<TemporaryWriter> WriterOfTemporary(std::string_view name)
 {
+    if (name.ends_with(kSetAsideExtension)) {
+        name.remove_suffix(kSetAsideExtension.size());
+        const std::optional<std::string_view> process = TakeLastField(name);
+        const std::optional<std::string_view> host = TakeLastField(name);
+        if (!process || !host || name.empty() || !IsNumber(*process) || !IsHost(*host))
+            return std::nullopt;
+        return TemporaryWriter{std::string(*host), std::stol(std::string(*process))};
+    }
     if (!name.ends_with(kExtension))
         return std::nullopt;
     name.remove_suffix(kExtension.size());
@@ -100,7 +125,7 @@ std::optional<TemporaryWriter> WriterOfTemporary(std::string_view name)
     if (mark == std::string_view::npos || mark == 0)
         return std::nullopt; // no target before it
     const std::string_view host = name.substr(mark + kHostMark.size());
-    if (host.empty() || host.size() > kMostHostCharacters || !std::all_of(host.begin(), host.end(), IsHostCharacter))
+    if (!IsHost(host))
         return std::nullopt;
     return TemporaryWriter{std::string(host), std::stol(std::string(*process))};
 }

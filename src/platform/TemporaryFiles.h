@@ -12,8 +12,8 @@ namespace pld {
 class FileSystem;
 struct Platform;
 
-// The temporary files through which replacements take their names (FileSystem): named after
-// the target and their writer, so that one left behind by a writer that died (a killed run,
+// The temporary files through which replacements take their names (FileSystem), and the lock
+// files set aside while they are taken over (LockFile): named after the target and their writer, so that one left behind by a writer that died (a killed run,
 // a machine that went down) can be told from one still being written, and removed.
 
 // The writer of a temporary file: the machine, as temporary names carry its name, and the
@@ -34,7 +34,12 @@ TemporaryWriter ThisWriter();
 // characters that every file server takes.
 std::string TemporaryNameFor(std::string_view target, const TemporaryWriter& writer, unsigned serial);
 
-// The writer that a file name of that form tells; nothing for any other name.
+// The name under which a lock file judged stale is set aside while it is taken over (see
+// LockFile.h): the target, ".", the host, ".", the process and ".stale"
+// (PLDADD.LCK.adm7.4711.stale). A takeover cut short leaves it behind.
+std::string SetAsideNameFor(std::string_view target, const TemporaryWriter& writer);
+
+// The writer that a file name of either form tells; nothing for any other name.
 std::optional<TemporaryWriter> WriterOfTemporary(std::string_view name);
 
 // A temporary of another machine is left behind when it has not changed for this long: its

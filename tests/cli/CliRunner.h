@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -143,6 +144,24 @@ inline CliRun FinishCliWithin(const TempDir& output, const CliProcess& process, 
     run.out = output.Read(process.outName);
     run.err = output.Read(process.errName);
     return run;
+}
+
+// The libraries to preload into pldadd-cli for `library` (a test's stand-in for some system
+// calls): the sanitizer runtime this program was linked with, when it was linked with one as a
+// library, since it insists on coming first; then `library`, which is built without sanitizers
+// and so needs nothing of its own.
+inline std::string PreloadList(const std::string& library)
+{
+    std::string runtime;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libasan.so") != std::string::npos)
+                *static_cast<std::string*>(found) = name;
+            return 0;
+        },
+        &runtime);
+    return (runtime.empty() ? "" : runtime + " ") + library;
 }
 
 // Runs pldadd-cli to its end (see StartCli).

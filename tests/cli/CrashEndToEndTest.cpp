@@ -3,7 +3,6 @@
 // random moments. What each kill leaves must be whole, and a rerun must finish the job.
 #include <gtest/gtest.h>
 
-#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -110,29 +109,13 @@ std::string WithoutMovedCodes(const std::string& text)
     return std::regex_replace(std::regex_replace(text, code, "$1"), serial, "$1<serial>");
 }
 
-// The libraries to preload into pldadd-cli: the sanitizer runtime this program was linked
-// with, when it was linked with one as a library, since it insists on coming first; then the
-// killing library, which is built without sanitizers and so needs nothing of its own.
-std::string PreloadList()
-{
-    std::string runtime;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* found) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/libasan.so") != std::string::npos)
-                *static_cast<std::string*>(found) = name;
-            return 0;
-        },
-        &runtime);
-    return (runtime.empty() ? "" : runtime + " ") + PLDADD_KILL_AT_CALL_LIBRARY;
-}
-
 // The environment of a run under the killing library: killed at call `at` of `kinds` on paths
 // holding `path` (never at 0), its calls tallied in `tally` when given.
 std::vector<std::string> KillEnvironment(const std::string& kinds, int at, const std::string& path = {},
                                          const std::string& tally = {})
 {
-    std::vector<std::string> variables = {"LD_PRELOAD=" + PreloadList(), "PLDADD_KILL_NO_SYNC=1",
+    std::vector<std::string> variables = {"LD_PRELOAD=" + test::PreloadList(PLDADD_KILL_AT_CALL_LIBRARY),
+                                          "PLDADD_KILL_NO_SYNC=1",
                                           "PLDADD_KILL_KINDS=" + kinds, "PLDADD_KILL_AT=" + std::to_string(at),
                                           "PLDADD_KILL_PATH=" + path};
     if (!tally.empty())

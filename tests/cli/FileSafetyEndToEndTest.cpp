@@ -168,6 +168,12 @@ TEST_F(FileSafetyEndToEndTest, ADistributionRemovesWhatKilledRunsLeftAndNothingE
         {"T", TemporaryNameFor("CALC.LIC", elsewhere, 5), {}, false},
         {"T", "NOTES.tmp", std::chrono::hours(1000), false},
         {"T/LOGS", TemporaryNameFor("X.DEF", killed, 6), {}, false}, // only the folders a run replaces files in
+        // Lock files set aside by takeovers cut short.
+        {"T/SYSTEM", SetAsideNameFor("PLDADD.LCK", killed), {}, true},
+        {"T/SYSTEM", SetAsideNameFor("PLDADD.LCK.TAKEOVER", killed), {}, true},
+        {"T/SYSTEM", SetAsideNameFor("PLDADD.LCK", elsewhere), kForeignTemporaryAge + std::chrono::hours(1), true},
+        {"T/SYSTEM", SetAsideNameFor("PLDADD.LCK", running), {}, false},
+        {"T/SYSTEM", SetAsideNameFor("PLDADD.LCK", {"elsewhere", 8}), {}, false},
     };
     for (const Leftover& leftover : leftovers) {
         const fs::path file = site.Root() / leftover.folder / leftover.name;

@@ -1,6 +1,7 @@
 #include "distribute/DistributionRun.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "DistributionFixture.h"
@@ -21,6 +23,7 @@
 #include "app/DuplicatePreference.h"
 #include "distribute/DistributionContext.h"
 #include "distribute/SessionRecord.h"
+#include "platform/LockFile.h"
 #include "model/CAppDefList.h"
 #include "model/CDateFormat.h"
 #include "support/RecordingPrompts.h"
@@ -444,6 +447,44 @@ TEST(OverlappedDistributionTest, ServersWorkedOnAtOnceEndAsOneAfterTheOther)
         ExpectAlike(one, oneByOne, many, overlapped);
         EXPECT_EQ(many.list.GetAt(3)->m_astrComponents[0], "EDIT1");
     }
+}
+
+// Another run holds CHARLIE for a few seconds. The run one by one waits for it at its turn; the
+// overlapped run meets it read ahead, waits for it at its turn too, having let go of the servers
+// it read after it, and reads those again: both end byte for byte alike.
+TEST(OverlappedDistributionTest, AServerAnotherRunHoldsForAWhileIsWaitedForAtItsTurnWhateverTheJobs)
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    DistributionWorld one;
+    std::vector<ServerOutcome> oneByOne;
+    DistributionWorld many;
+    std::vector<ServerOutcome> overlapped;
+    for (auto [world, outcomes, jobs] : {std::tuple{&one, &oneByOne, 1}, {&many, &overlapped, kDefaultDistributionJobs}}) {
+        SCOPED_TRACE(jobs);
+        // A lock of this process that the run did not take is another run's, alive.
+        world->site.Write("CHARLIE/SYSTEM/PLDADD.LCK", LockFileText({host, ::getpid(), "1998/07/04 10:29:00"}, 0));
+        int waits = 0;
+        bool laterHeldMeanwhile = false;
+        world->platform.Clock().OnSleep([&, world = world] {
+            for (const char* later : {"OLD", "ROSRV", "DELTA", "ECHO", "LOST", "FOXTROT"})
+                laterHeldMeanwhile = laterHeldMeanwhile || world->site.Exists(std::string(later) + "/SYSTEM/PLDADD.LCK");
+            if (++waits == 4)
+                fs::remove(world->site.Root() / "CHARLIE/SYSTEM/PLDADD.LCK");
+        });
+        *outcomes = world->Distribute(jobs);
+        EXPECT_EQ(world->platform.Clock().Sleeps().size(), 4u);
+        EXPECT_FALSE(laterHeldMeanwhile) << "a server after CHARLIE was held while CHARLIE was waited for";
+    }
+    EXPECT_EQ(Statuses(overlapped), Statuses(oneByOne));
+    EXPECT_THAT(one.session.Calls(),
+                Contains("notice Waiting for F:\\CHARLIE: another distribution (computer " + std::string(host) +
+                         ", process " + std::to_string(::getpid()) + ", started 1998/07/04 10:29:00) is working on it."));
+    EXPECT_EQ(many.session.Calls(), one.session.Calls());
+    EXPECT_EQ(many.platform.Prompts().Messages(), one.platform.Prompts().Messages());
+    EXPECT_EQ(many.Contents(), one.Contents());
+    EXPECT_FALSE(many.session.CalledFromOtherThreads());
+    EXPECT_THAT(LockFilesBelow(many.site.Root()), IsEmpty());
 }
 
 TEST(OverlappedDistributionTest, AStopLeavesEveryServerWholeAndListsThoseNotReached)

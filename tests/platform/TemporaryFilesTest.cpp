@@ -40,7 +40,13 @@ TEST(TemporaryFilesTest, ANameTellsItsWriterAndNoOtherNameDoes)
         << "a serial beyond nine digits is no name of ours";
     EXPECT_EQ(WriterOfTemporary(TemporaryNameFor("PLD.INI", self, 12)), self);
 
-    for (const char* name : {"NOTES.tmp", "PLDAPPS.INI.4711.1.tmp", ".~adm7.4711.1.tmp", "X.~adm7.4711.1.TMP",
+    // A lock file set aside while it is taken over.
+    EXPECT_EQ(SetAsideNameFor("PLDADD.LCK", writer), "PLDADD.LCK.adm-7.4711.stale");
+    EXPECT_EQ(WriterOfTemporary("PLDADD.LCK.adm-7.4711.stale"), writer);
+    EXPECT_EQ(WriterOfTemporary(SetAsideNameFor("PLDADD.LCK.TAKEOVER", self)), self);
+
+    for (const char* name : {"NOTES.tmp", "PLDADD.LCK.stale", "PLDADD.LCK.adm7.stale", ".adm7.4711.stale",
+                             "PLDADD.LCK.adm 7.4711.stale", "PLDADD.LCK.adm7.47a1.stale", "PLDADD.LCK.adm7.4711.STALE", "PLDAPPS.INI.4711.1.tmp", ".~adm7.4711.1.tmp", "X.~adm7.4711.1.TMP",
                              "X.~adm 7.4711.1.tmp", "X.~adm7.47a1.1.tmp", "X.~adm7.4711..tmp", "X.~.4711.1.tmp",
                              "X.~adm7.4711.1.tmp.bak", "X.~adm7.1234567890.1.tmp", "X.adm7.4711.1.tmp", ""}) {
         EXPECT_EQ(WriterOfTemporary(name), std::nullopt) << name;
@@ -64,13 +70,16 @@ TEST(TemporaryFilesTest, OnlyTemporariesWhoseWriterHasGoneAreRemoved)
     write(TemporaryNameFor("CALC.QUE", elsewhere, 5), kForeignTemporaryAge - std::chrono::hours(1));
     write("NOTES.tmp", std::chrono::hours(1000));
     write("PLD.INI.4711.1.tmp", std::chrono::hours(1000));
+    write(SetAsideNameFor("PLDADD.LCK", ended));
+    write(SetAsideNameFor("PLDADD.LCK", self));
     fs::create_directory(dir.Path() / TemporaryNameFor("FOLDER", ended, 6));
 
     HostFileSystem files;
-    EXPECT_EQ(RemoveStaleTemporaries(files, dir.Path()), 2);
+    EXPECT_EQ(RemoveStaleTemporaries(files, dir.Path()), 3);
     EXPECT_THAT(SortedNames(dir.Path()),
                 ElementsAre(TemporaryNameFor("CALC.QUE", elsewhere, 5), TemporaryNameFor("FOLDER", ended, 6),
-                            "NOTES.tmp", "PLD.INI.4711.1.tmp", TemporaryNameFor("WORD.LIC", self, 2),
+                            "NOTES.tmp", "PLD.INI.4711.1.tmp", SetAsideNameFor("PLDADD.LCK", self),
+                            TemporaryNameFor("WORD.LIC", self, 2),
                             TemporaryNameFor("WORD.QUE", {self.host, 1}, 3)));
     EXPECT_EQ(RemoveStaleTemporaries(files, dir.Path() / "MISSING"), 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
     }
     void Sleep(std::chrono::milliseconds duration) override
     {
+        if (m_onSleep)
+            m_onSleep();
         const std::lock_guard lock(m_mutex);
         m_sleeps.push_back(duration);
         m_now.second += static_cast<int>(duration.count() / 1000);
@@ -29,6 +32,10 @@ public:
         m_now.hour += m_now.minute / 60;
         m_now.minute %= 60;
     }
+
+    // Called at the start of every sleep, on the sleeping thread: what happens while the
+    // program waits (another program letting go of a file, say). Set before the clock is used.
+    void OnSleep(std::function<void()> hook) { m_onSleep = std::move(hook); }
 
     void Set(LocalDateTime now)
     {
@@ -45,6 +52,7 @@ private:
     mutable std::mutex m_mutex;
     LocalDateTime m_now;
     std::vector<std::chrono::milliseconds> m_sleeps;
+    std::function<void()> m_onSleep;
 };
 
 } // namespace pld::test
