@@ -22,6 +22,7 @@
 #include "sources/ApplicationChoice.h"
 #include "sources/BrowseForProgram.h"
 #include "platform/PathResolver.h"
+#include "ui/CheckList.h"
 #include "ui/DirectoryPicker.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtText.h"
@@ -48,7 +49,7 @@ CPgChooseApps::CPgChooseApps(CAssistantApp& app, WizardState& state, QWidget* pa
     : PropertyPage(app.GetPlatform().prompts, kCaption, parent), m_app(app), m_state(state)
 {
     m_group = new QGroupBox(this);
-    m_lstApps = new QListWidget(m_group);
+    m_lstApps = new CheckList(m_group);
     m_lstApps->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_lstApps->setSelectionMode(QAbstractItemView::SingleSelection);
     // Room for a product and maker's name of common length, in text units for any density.
