@@ -385,7 +385,6 @@ int CPgChooseApps::OnWizardNext()
     if (!m_app.m_pAppDefs)
         return -1;
     CAppDefList& list = *m_app.m_pAppDefs;
-    ClearSelections(list);
     const int checked = CountChecked();
     if (checked > Limit()) {
         GetPrompts().Tell(CheckedOverLimitMessage(m_nServerApps, checked), PromptIcon::Exclamation);
@@ -396,7 +395,7 @@ int CPgChooseApps::OnWizardNext()
         if (m_lstApps->item(row)->checkState() == Qt::Checked)
             names.push_back(TextOf(*m_lstApps->item(row)));
     }
-    if (SelectCheckedDefinitions(list, names, m_astrServers) == 0) {
+    if (ReselectCheckedDefinitions(list, names, m_astrServers) == 0) {
         GetPrompts().WarningBeep();
         GetPrompts().Tell(LoadString(ids::kNoApplicationsChosen), PromptIcon::Exclamation);
         return -1;

@@ -253,6 +253,46 @@ private slots:
         QCOMPARE(prompts.Messages().size(), size_t(3));
     }
 
+    void BackAndNextKeepTheLicenceCountsOfTheDefinitionsStillChosen()
+    {
+        Fixture f(CAppDefList::kExistingServer, ServerWith(4), {"3", "3", "3"});
+        f.Open();
+        for (const char* name : {"Program 101", "Program 102", "Program 103"})
+            f.Item(name)->setCheckState(Qt::Checked);
+        f.sheet->NextButton()->click();
+        QCOMPARE(f.sheet->ActiveIndex(), 1);
+        // The configure page's licences: a count per server of the group.
+        CAppDefList& list = *f.app.Get().m_pAppDefs;
+        list.FindByName("Program 101")->m_anLicenseCounts = {5, 6, 7};
+        list.FindByName("Program 102")->m_anLicenseCounts = {8, 9, 10};
+        list.FindByName("Program 103")->m_anLicenseCounts = {11, 12, 13};
+
+        // The second server left out of the group and the others in the other order, as the
+        // server page may leave them; Back, one unchecked, another checked, and Next.
+        const std::vector<std::string> regrouped{f.servers[2], f.servers[0]};
+        f.app.Get().m_ServerGroups.m_pSelectedGroup->m_astrServers = regrouped;
+        f.sheet->BackButton()->click();
+        QCOMPARE(f.sheet->ActiveIndex(), 0);
+        f.Item("Program 102")->setCheckState(Qt::Unchecked);
+        f.Item("Program 104")->setCheckState(Qt::Checked);
+        f.sheet->NextButton()->click();
+        QCOMPARE(f.sheet->ActiveIndex(), 1);
+
+        struct Expected {
+            const char* name;
+            int selected;
+            std::vector<unsigned int> counts;
+        };
+        for (const Expected& expected : {Expected{"Program 101", 1, {7, 5}}, Expected{"Program 102", 0, {}},
+                                         Expected{"Program 103", 1, {13, 11}}, Expected{"Program 104", 1, {0, 0}}}) {
+            const CAppDef& record = *list.FindByName(expected.name);
+            QCOMPARE(record.m_bSelected, expected.selected);
+            QCOMPARE(record.m_anLicenseCounts, expected.counts);
+            QCOMPARE(record.m_astrLicenseServers, expected.selected ? regrouped : std::vector<std::string>{});
+        }
+        QVERIFY(f.app.Prompts().Messages().empty());
+    }
+
     void AGroupWithoutCountsTakes101AndNothingCheckedBeeps()
     {
         Fixture f(CAppDefList::kExistingServer, ServerWith(3), {"", ""});
