@@ -115,6 +115,37 @@ int SelectCheckedDefinitions(CAppDefList& list, const std::vector<std::string>& 
     return marked;
 }
 
+int ReselectCheckedDefinitions(CAppDefList& list, const std::vector<std::string>& checkedNames,
+                               const std::vector<std::string>& servers)
+{
+    struct Licences {
+        CAppDef* record;
+        std::vector<std::string> servers;
+        std::vector<unsigned int> counts;
+    };
+    std::vector<Licences> before;
+    for (int slot = 1; slot <= list.GetCount(); ++slot) {
+        CAppDef* record = list.GetAt(slot);
+        if (record->m_bSelected)
+            before.push_back({record, record->m_astrLicenseServers, record->m_anLicenseCounts});
+    }
+    ClearSelections(list);
+    const int marked = SelectCheckedDefinitions(list, checkedNames, servers);
+    for (const Licences& licences : before) {
+        CAppDef& record = *licences.record;
+        if (!record.m_bSelected)
+            continue;
+        for (size_t index = 0; index < record.m_astrLicenseServers.size(); ++index) {
+            const auto found = std::find(licences.servers.begin(), licences.servers.end(),
+                                         record.m_astrLicenseServers[index]);
+            const auto was = static_cast<size_t>(found - licences.servers.begin());
+            if (found != licences.servers.end() && was < licences.counts.size())
+                record.m_anLicenseCounts[index] = licences.counts[was];
+        }
+    }
+    return marked;
+}
+
 FilterNames SplitByVisibility(const CAppDefList& list)
 {
     FilterNames names;

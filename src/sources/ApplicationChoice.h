@@ -58,6 +58,13 @@ void ClearSelections(CAppDefList& list);
 int SelectCheckedDefinitions(CAppDefList& list, const std::vector<std::string>& checkedNames,
                              const std::vector<std::string>& servers);
 
+// Selects the checked definitions afresh (ClearSelections, then SelectCheckedDefinitions),
+// except that a definition selected before and still checked keeps the licence count it had
+// for each server still in `servers`: going back to the check list and on again changes only
+// what the user changed there. The number of records marked.
+int ReselectCheckedDefinitions(CAppDefList& list, const std::vector<std::string>& checkedNames,
+                               const std::vector<std::string>& servers);
+
 // The names the filter starts with: those of the visible records and those of the hidden
 // ones, in slot order.
 struct FilterNames {

@@ -14,7 +14,7 @@
 namespace pld {
 
 PropertySheet::PropertySheet(Mode mode, const QString& caption, QWidget* parent)
-    : QDialog(parent), m_mode(mode), m_stack(new QStackedWidget(this))
+    : QDialog(parent), m_mode(mode), m_caption(caption), m_stack(new QStackedWidget(this))
 {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
@@ -163,6 +163,8 @@ bool PropertySheet::Activate(int index, int step)
         page->InitialiseOnce();
         if (page->OnSetActive()) {
             ShowTabOf(index);
+            if (m_mode == Mode::Wizard && m_caption.isEmpty())
+                setWindowTitle(page->Title());
             OnPageActivated(index);
             return true;
         }

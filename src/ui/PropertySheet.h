@@ -22,7 +22,8 @@ class PropertyPage;
 // Wizard: Back, Next (or Finish) and Cancel. Back and Next run the page's OnKillActive and
 // then its OnWizardBack or OnWizardNext; Finish its OnKillActive and OnWizardFinish. A page
 // whose OnSetActive returns false is passed over in the direction of travel. Pages set the
-// buttons with SetWizardButtons.
+// buttons with SetWizardButtons. A wizard without a caption of its own shows the title of the
+// page on display in its title bar.
 class PropertySheet : public QDialog {
     Q_OBJECT
 public:
@@ -68,6 +69,7 @@ private:
     void ShowTabOf(int index);
 
     Mode m_mode;
+    QString m_caption;
     std::vector<PropertyPage*> m_pages;
     int m_active = -1;
     QTabBar* m_tabs = nullptr;

@@ -22,6 +22,7 @@
 #include "sources/ApplicationChoice.h"
 #include "sources/BrowseForProgram.h"
 #include "platform/PathResolver.h"
+#include "ui/CheckList.h"
 #include "ui/DirectoryPicker.h"
 #include "ui/PropertySheet.h"
 #include "ui/QtText.h"
@@ -48,7 +49,7 @@ CPgChooseApps::CPgChooseApps(CAssistantApp& app, WizardState& state, QWidget* pa
     : PropertyPage(app.GetPlatform().prompts, kCaption, parent), m_app(app), m_state(state)
 {
     m_group = new QGroupBox(this);
-    m_lstApps = new QListWidget(m_group);
+    m_lstApps = new CheckList(m_group);
     m_lstApps->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_lstApps->setSelectionMode(QAbstractItemView::SingleSelection);
     // Room for a product and maker's name of common length, in text units for any density.
@@ -384,7 +385,6 @@ int CPgChooseApps::OnWizardNext()
     if (!m_app.m_pAppDefs)
         return -1;
     CAppDefList& list = *m_app.m_pAppDefs;
-    ClearSelections(list);
     const int checked = CountChecked();
     if (checked > Limit()) {
         GetPrompts().Tell(CheckedOverLimitMessage(m_nServerApps, checked), PromptIcon::Exclamation);
@@ -395,7 +395,7 @@ int CPgChooseApps::OnWizardNext()
         if (m_lstApps->item(row)->checkState() == Qt::Checked)
             names.push_back(TextOf(*m_lstApps->item(row)));
     }
-    if (SelectCheckedDefinitions(list, names, m_astrServers) == 0) {
+    if (ReselectCheckedDefinitions(list, names, m_astrServers) == 0) {
         GetPrompts().WarningBeep();
         GetPrompts().Tell(LoadString(ids::kNoApplicationsChosen), PromptIcon::Exclamation);
         return -1;

@@ -58,14 +58,14 @@ void CPgWelcome::OnInitDialog()
     const int items[] = {ids::kWelcomeSource, ids::kWelcomeServers, ids::kWelcomeDefinitions};
     for (int i = 0; i < 3; ++i)
         m_items[i]->setText(ToQString(LoadString(items[i])));
-    // A sheet does not give wrapped text the height it needs at the width it has: the page
-    // takes a readable width and each text the height that it needs there.
+    // A sheet does not ask its pages how high wrapped text is at the width it has: the page
+    // takes a readable width and, at that narrowest width, the height of all its texts. Each
+    // text then takes the lines it needs at the width it is given, no more, so that a wider
+    // sheet leaves the same gap between them.
     const int width = fontMetrics().averageCharWidth() * 60;
-    for (QLabel* label : findChildren<QLabel*>()) {
-        const int indent = std::max(label->indent(), 0);
-        label->setMinimumWidth(width - indent);
-        label->setMinimumHeight(label->heightForWidth(width - indent));
-    }
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setMinimumWidth(width - std::max(label->indent(), 0));
+    setMinimumHeight(layout()->totalHeightForWidth(layout()->totalMinimumSize().width()));
 }
 
 } // namespace pld

@@ -11,9 +11,8 @@
 
 namespace pld {
 
-bool RunWizard(CAssistantApp& app, QWidget* parent)
+void AddWizardPages(CWizSheet& sheet, CAssistantApp& app)
 {
-    CWizSheet sheet(app, parent);
     WizardState& state = sheet.State();
     sheet.AddPage(new CPgWelcome(app, state));
     sheet.AddPage(new CPgSelectSource(app, state));
@@ -22,6 +21,12 @@ bool RunWizard(CAssistantApp& app, QWidget* parent)
     sheet.AddPage(new CPgConfigure(app, state));
     sheet.AddPage(new CPgDuplicate(app, state));
     sheet.AddPage(new CPgDistribute(app, state));
+}
+
+bool RunWizard(CAssistantApp& app, QWidget* parent)
+{
+    CWizSheet sheet(app, parent);
+    AddWizardPages(sheet, app);
     return sheet.exec() == QDialog::Accepted;
 }
 

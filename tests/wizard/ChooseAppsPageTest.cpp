@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -142,10 +144,52 @@ test::SiteServer ServerWith(int count)
     return server;
 }
 
+// One product of the predefined applications table.
+struct Product {
+    std::string name;
+    std::string model;
+    std::string maker;
+    std::string file;
+};
+
+// A source server whose predefined applications table lists these products.
+test::SiteServer ServerWithPredefinedList(const std::vector<Product>& products)
+{
+    DbaseTableWriter prodlist({{"PLATFORM", 'N', 1}, {"PROD_NAME", 'C', 40}, {"MODEL", 'C', 20}, {"MANU_NAME", 'C', 30},
+                               {"FILENAME", 'C', 12}, {"EARLYTERM", 'L', 1}, {"MINSIZE", 'N', 10}, {"MAXSIZE", 'N', 10},
+                               {"MINDATE", 'D', 8}, {"MAXDATE", 'D', 8}, {"WNDTITLE", 'C', 40}, {"WNDCLASS", 'C', 20},
+                               {"VIPRODNAME", 'C', 40}, {"VIMANUNAME", 'C', 40}, {"VIVERSION", 'C', 20}});
+    for (const Product& product : products)
+        prodlist.AddRow({{"PLATFORM", "2"}, {"PROD_NAME", product.name}, {"MODEL", product.model},
+                         {"MANU_NAME", product.maker}, {"FILENAME", product.file}});
+    test::SiteServer server;
+    server.files = {{"SYSTEM/PRODLIST.DBF", prodlist.Bytes()}};
+    return server;
+}
+
 std::string LogLine(const std::string& file, const std::string& product)
 {
     return "19980304;09:15:00;JSMITH;WS042;1;C:\\APPS;" + file + ";19970301;102400;(no title);(no class);" + product +
            ";Acme Corp;4.0;0409\r\n";
+}
+
+// Where the entry's check box lies in the list's viewport, as the list's style draws it.
+QPoint CheckBoxOf(QListWidget& list, QListWidgetItem& item)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.rect = list.visualItemRect(&item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item.text();
+    return list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list).center();
+}
+
+int CheckedCount(const QListWidget& list)
+{
+    int checked = 0;
+    for (int row = 0; row < list.count(); ++row)
+        checked += list.item(row)->checkState() == Qt::Checked ? 1 : 0;
+    return checked;
 }
 
 class ChooseAppsPageTest : public QObject {
@@ -209,6 +253,46 @@ private slots:
         QCOMPARE(prompts.Messages().size(), size_t(3));
     }
 
+    void BackAndNextKeepTheLicenceCountsOfTheDefinitionsStillChosen()
+    {
+        Fixture f(CAppDefList::kExistingServer, ServerWith(4), {"3", "3", "3"});
+        f.Open();
+        for (const char* name : {"Program 101", "Program 102", "Program 103"})
+            f.Item(name)->setCheckState(Qt::Checked);
+        f.sheet->NextButton()->click();
+        QCOMPARE(f.sheet->ActiveIndex(), 1);
+        // The configure page's licences: a count per server of the group.
+        CAppDefList& list = *f.app.Get().m_pAppDefs;
+        list.FindByName("Program 101")->m_anLicenseCounts = {5, 6, 7};
+        list.FindByName("Program 102")->m_anLicenseCounts = {8, 9, 10};
+        list.FindByName("Program 103")->m_anLicenseCounts = {11, 12, 13};
+
+        // The second server left out of the group and the others in the other order, as the
+        // server page may leave them; Back, one unchecked, another checked, and Next.
+        const std::vector<std::string> regrouped{f.servers[2], f.servers[0]};
+        f.app.Get().m_ServerGroups.m_pSelectedGroup->m_astrServers = regrouped;
+        f.sheet->BackButton()->click();
+        QCOMPARE(f.sheet->ActiveIndex(), 0);
+        f.Item("Program 102")->setCheckState(Qt::Unchecked);
+        f.Item("Program 104")->setCheckState(Qt::Checked);
+        f.sheet->NextButton()->click();
+        QCOMPARE(f.sheet->ActiveIndex(), 1);
+
+        struct Expected {
+            const char* name;
+            int selected;
+            std::vector<unsigned int> counts;
+        };
+        for (const Expected& expected : {Expected{"Program 101", 1, {7, 5}}, Expected{"Program 102", 0, {}},
+                                         Expected{"Program 103", 1, {13, 11}}, Expected{"Program 104", 1, {0, 0}}}) {
+            const CAppDef& record = *list.FindByName(expected.name);
+            QCOMPARE(record.m_bSelected, expected.selected);
+            QCOMPARE(record.m_anLicenseCounts, expected.counts);
+            QCOMPARE(record.m_astrLicenseServers, expected.selected ? regrouped : std::vector<std::string>{});
+        }
+        QVERIFY(f.app.Prompts().Messages().empty());
+    }
+
     void AGroupWithoutCountsTakes101AndNothingCheckedBeeps()
     {
         Fixture f(CAppDefList::kExistingServer, ServerWith(3), {"", ""});
@@ -237,6 +321,50 @@ private slots:
         QCOMPARE(f.page->AppList()->item(1)->checkState(), Qt::Checked);
         QVERIFY(f.page->UnselectAllButton()->isEnabled());
         QCOMPARE(prompts.Messages().size(), size_t(1));
+    }
+
+    void TypedTextOnlyMovesTheCurrentEntryAndOnlyTheBoxChecks()
+    {
+        std::vector<Product> products{{"Plumbline Backup", "95", "Pebblestack Labs", "PLBACK.EXE"},
+                                      {"Plumbline Draw", "2", "Pebblestack Labs", "PLDRAW.EXE"}};
+        for (int i = 1; i <= 238; ++i)
+            products.push_back({"Product " + std::to_string(100 + i), "1", "Acme", "P" + std::to_string(i) + ".EXE"});
+        Fixture f(CAppDefList::kPredefinedList, ServerWithPredefinedList(products));
+        f.Open();
+        QVERIFY(test::ShowActive(*f.sheet));
+        QListWidget& list = *f.page->AppList();
+        QCOMPARE(list.count(), 240);
+        QCOMPARE(f.sheet->focusWidget(), &list);
+
+        // A name typed with its blank, as fast as anyone types, reaches its entry and checks nothing.
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClicks(&list, "Plumbline Draw");
+        QCOMPARE(list.currentItem()->text(), QString("Plumbline Draw 2 by Pebblestack Labs"));
+        QCOMPARE(CheckedCount(list), 0);
+
+        // Space on its own, after a pause in typing, is the current entry's box.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(list.currentItem()->checkState(), Qt::Checked);
+        QCOMPARE(CheckedCount(list), 1);
+        // So is a Space right after a key that moves without typing.
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClicks(&list, "Plumbline B");
+        QCOMPARE(list.currentItem()->text(), QString("Plumbline Backup 95 by Pebblestack Labs"));
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(f.Item("Plumbline Draw 2 by Pebblestack Labs")->checkState(), Qt::Unchecked);
+        QCOMPARE(CheckedCount(list), 0);
+
+        // A click on an entry's name makes it current; a click on its box checks it.
+        QListWidgetItem& backup = *f.Item("Plumbline Backup 95 by Pebblestack Labs");
+        const QRect row = list.visualItemRect(&backup);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
+        QCOMPARE(list.currentItem(), &backup);
+        QCOMPARE(backup.checkState(), Qt::Unchecked);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, CheckBoxOf(list, backup));
+        QCOMPARE(backup.checkState(), Qt::Checked);
+        QCOMPARE(CheckedCount(list), 1);
     }
 
     void AfterTheLoadTheKeyboardReachesTheList()
@@ -305,19 +433,8 @@ private slots:
 
     void ThePredefinedListHasNeitherRefreshNorFilter()
     {
-        const DbaseTableWriter prodlist =
-            DbaseTableWriter({{"PLATFORM", 'N', 1}, {"PROD_NAME", 'C', 40}, {"MODEL", 'C', 20}, {"MANU_NAME", 'C', 30},
-                              {"FILENAME", 'C', 12}, {"EARLYTERM", 'L', 1}, {"MINSIZE", 'N', 10},
-                              {"MAXSIZE", 'N', 10}, {"MINDATE", 'D', 8}, {"MAXDATE", 'D', 8}, {"WNDTITLE", 'C', 40},
-                              {"WNDCLASS", 'C', 20}, {"VIPRODNAME", 'C', 40}, {"VIMANUNAME", 'C', 40},
-                              {"VIVERSION", 'C', 20}})
-                .AddRow({{"PLATFORM", "2"}, {"PROD_NAME", "Writer"}, {"MODEL", "2"}, {"MANU_NAME", "Acme"},
-                         {"FILENAME", "WRITE.EXE"}})
-                .AddRow({{"PLATFORM", "2"}, {"PROD_NAME", "Sheets"}, {"MODEL", "5"}, {"MANU_NAME", "Acme"},
-                         {"FILENAME", "SHEETS.EXE"}});
-        test::SiteServer source;
-        source.files = {{"SYSTEM/PRODLIST.DBF", prodlist.Bytes()}};
-        Fixture f(CAppDefList::kPredefinedList, source);
+        Fixture f(CAppDefList::kPredefinedList,
+                  ServerWithPredefinedList({{"Writer", "2", "Acme", "WRITE.EXE"}, {"Sheets", "5", "Acme", "SHEETS.EXE"}}));
         f.Open();
         QCOMPARE(f.page->AppList()->count(), 2);
         QVERIFY(f.page->AppList()->isEnabled());

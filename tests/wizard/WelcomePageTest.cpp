@@ -1,6 +1,9 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include "PlainPage.h"
 #include "QtTestMain.h"
@@ -8,9 +11,22 @@
 #include "TestApp.h"
 #include "wizard/CPgWelcome.h"
 #include "wizard/CWizSheet.h"
+#include "wizard/RunWizard.h"
 
 namespace pld {
 namespace {
+
+// Where the label's text lies within its parent: as high as its lines at the label's width,
+// placed as the label aligns it.
+QRect TextRect(const QLabel& label)
+{
+    const QRect room = label.contentsRect().adjusted(std::max(label.indent(), 0), 0, 0, 0);
+    const int height =
+        label.fontMetrics().boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, label.text()).height();
+    const QRect rect = label.geometry();
+    const int top = label.alignment() & Qt::AlignTop ? rect.top() : rect.top() + (rect.height() - height) / 2;
+    return QRect(rect.left(), top, rect.width(), height);
+}
 
 class WelcomePageTest : public QObject {
     Q_OBJECT
@@ -48,13 +64,35 @@ private slots:
         QVERIFY(app.Prompts().Messages().empty());
     }
 
-    void Screenshot()
+    void TheThingsAskedForAreEvenlySpacedAndWhole()
     {
-        test::TestApp app;
-        CWizSheet sheet(app.Get());
-        sheet.AddPage(new CPgWelcome(app.Get(), sheet.State()));
-        sheet.AddPage(new test::PlainPage(app.Prompts()));
-        test::SaveScreenshot(sheet, "WelcomePage");
+        // In the wizard as it opens, sized by its larger pages, and in a sheet of its own size.
+        for (const bool wholeWizard : {true, false}) {
+            test::TestApp app;
+            CWizSheet sheet(app.Get());
+            if (wholeWizard) {
+                AddWizardPages(sheet, app.Get());
+            } else {
+                sheet.AddPage(new CPgWelcome(app.Get(), sheet.State()));
+                sheet.AddPage(new test::PlainPage(app.Prompts()));
+            }
+            sheet.show();
+            QApplication::processEvents();
+            QList<QLabel*> labels = sheet.Page(0)->findChildren<QLabel*>();
+            std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+            QCOMPARE(labels.size(), 6);
+            for (const QLabel* label : labels)
+                QVERIFY2(label->height() >= TextRect(*label).height(), qPrintable(label->text()));
+            // The three items, one under the other with the same gap.
+            const QRect first = TextRect(*labels[3]);
+            const QRect second = TextRect(*labels[4]);
+            const QRect third = TextRect(*labels[5]);
+            QCOMPARE(third.top() - second.bottom(), second.top() - first.bottom());
+            // And the heading above them as close.
+            QCOMPARE(first.top() - TextRect(*labels[2]).bottom(), second.top() - first.bottom());
+            if (wholeWizard)
+                test::SaveScreenshot(sheet, "WelcomePage");
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "ui/PropertyPage.h"
 #include "wizard/CWizSheet.h"
+#include "wizard/RunWizard.h"
 
 namespace pld {
 namespace {
@@ -44,6 +45,46 @@ private slots:
         QCOMPARE(sheet.BackButton()->text(), QString("< &Back"));
         sheet.BackButton()->click();
         QCOMPARE(sheet.ActiveIndex(), 1);
+    }
+
+    void TheTitleBarShowsTheCaptionOfThePageOnShow()
+    {
+        test::TestApp app;
+        CWizSheet sheet(app.Get());
+        for (const char* title : {"First", "Second", "Third"})
+            sheet.AddPage(new test::PlainPage(app.Prompts(), title));
+        sheet.show();
+        QCOMPARE(sheet.windowTitle(), QString("First"));
+        sheet.NextButton()->click();
+        QCOMPARE(sheet.windowTitle(), QString("Second"));
+        sheet.NextButton()->click();
+        QCOMPARE(sheet.windowTitle(), QString("Third"));
+        sheet.BackButton()->click();
+        QCOMPARE(sheet.windowTitle(), QString("Second"));
+
+        // A sheet given a caption of its own keeps it on every page.
+        PropertySheet captioned(PropertySheet::Mode::Wizard, "Setup");
+        captioned.AddPage(new test::PlainPage(app.Prompts(), "First"));
+        captioned.AddPage(new test::PlainPage(app.Prompts(), "Second"));
+        captioned.show();
+        captioned.NextButton()->click();
+        QCOMPARE(captioned.windowTitle(), QString("Setup"));
+    }
+
+    void TheWizardsPagesHaveTheirCaptions()
+    {
+        test::TestApp app;
+        CWizSheet sheet(app.Get());
+        AddWizardPages(sheet, app.Get());
+        QStringList captions;
+        for (int index = 0; index < sheet.PageCount(); ++index)
+            captions << sheet.Page(index)->Title();
+        QCOMPARE(captions, (QStringList{"Welcome", "Select Application Definition Source", "Select Server Group",
+                                        "Choose Applications to Monitor",
+                                        "Configure Application Definitions and Licenses",
+                                        "Duplicate Definition Preference", "Distribute Applications"}));
+        sheet.show();
+        QCOMPARE(sheet.windowTitle(), QString("Welcome"));
     }
 
     void CancelAfterAChangedGroupAsksWhetherToSaveIt()
