@@ -1,14 +1,12 @@
 #include "platform/TemporaryFiles.h"
 
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
+#include "platform/Machine.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <csignal>
-#include <unistd.h>
 
 namespace pld {
 
@@ -45,19 +43,10 @@ std::optional<std::string_view> TakeLastField(std::string_view& text)
 
 std::string HostName()
 {
-    char buffer[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(buffer, sizeof buffer - 1) != 0)
-        return "localhost";
-    std::string host(buffer, std::find(buffer, buffer + sizeof buffer, '\0'));
+    std::string host = MachineName();
     host = host.substr(0, std::min(host.find('.'), kMostHostCharacters));
     std::replace_if(host.begin(), host.end(), [](char c) { return !IsHostCharacter(c); }, '-');
     return host.empty() ? "localhost" : host;
-}
-
-// Whether the process runs on this machine; one that runs under another user counts too.
-bool ProcessRuns(long process)
-{
-    return process > 0 && process <= INT_MAX && (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
 }
 
 std::int64_t NowNs()
@@ -71,7 +60,7 @@ std::int64_t NowNs()
 TemporaryWriter ThisWriter()
 {
     static const std::string host = HostName();
-    return {host, static_cast<long>(::getpid())};
+    return {host, CurrentProcessId()};
 }
 
 std::string TemporaryNameFor(std::string_view target, const TemporaryWriter& writer, unsigned serial)
@@ -117,7 +106,7 @@ int RemoveStaleTemporaries(FileSystem& files, const std::filesystem::path& folde
         const std::optional<TemporaryWriter> writer = entry.isDirectory ? std::nullopt : WriterOfTemporary(entry.name);
         if (!writer)
             continue;
-        const std::filesystem::path file = folder / entry.name;
+        const std::filesystem::path file = folder / HostPath(entry.name);
         bool gone = false;
         if (writer->host == self.host) {
             gone = !ProcessRuns(writer->process);
