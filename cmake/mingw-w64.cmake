@@ -20,9 +20,13 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
-# The 64-bit loader itself: the "wine" launcher insists on a 32-bit Wine as well.
+# The 64-bit loader itself: the "wine" launcher insists on a 32-bit Wine as well. Programs run in
+# a Wine prefix of the build's own, made on the first run, without Wine's messages and without
+# the .NET and HTML engines that Wine would offer to install.
 find_program(PLDADD_WINE NAMES wine64 wine PATHS /usr/lib/wine /usr/lib/wine-stable REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PLDADD_WINE})
+set(PLDADD_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The Wine prefix the Windows programs run in")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPREFIX=${PLDADD_WINEPREFIX} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml= ${PLDADD_WINE})
 
 # ccache serves this build too when it is installed.
 find_program(PLDADD_CCACHE ccache)

@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <random>
 
 namespace pld {
 
@@ -126,6 +127,31 @@ int RemoveStaleTemporaries(Platform& platform, std::initializer_list<std::string
     for (const std::string_view folder : folders)
         removed += RemoveStaleTemporaries(platform.files, platform.paths.Resolve(folder));
     return removed;
+}
+
+std::optional<std::filesystem::path> MakeTemporaryFolder(const std::filesystem::path& parent, std::string_view prefix)
+{
+    static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 6; ++i)
+            name += kCharacters[pick(random)];
+        // A folder made is this maker's alone: making one that exists fails, and another
+        // name is tried.
+        const std::filesystem::path folder = parent / HostPath(name);
+        std::error_code error;
+        if (std::filesystem::create_directory(folder, error)) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+            return folder;
+        }
+        if (error)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace pld

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -38,7 +39,7 @@ protected:
         root.Write("f/SRC/SYSTEM/PLD.INI", "");
         root.Write("f/OTHER/SYSTEM/PLD.INI", "");
         root.Write("f/NOTES", "");
-        std::filesystem::create_directory_symlink(root.Path() / "f" / "SRC", root.Path() / "f" / "LINK");
+        linked = test::MakeSymlink(root.Path() / "f" / "SRC", root.Path() / "f" / "LINK");
     }
 
     DriveTable Drives()
@@ -50,6 +51,7 @@ protected:
 
     test::TempDir root;
     test::TestPlatform platform;
+    bool linked = false; // where the system's tests can make links
 };
 
 // The identity of a folder is what its file system tells of it, like every other question.
@@ -87,6 +89,10 @@ TEST_F(IsSameServerTest, PathsAreTheSameServerWhenTheyReachOneFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " / " + c.second);
+        if (!linked && c.first == "F:\\LINK") {
+            test::SkipCase("a link reaches the folder it points to");
+            continue;
+        }
         EXPECT_EQ(IsSameServer(platform.Paths(), c.first, c.second), c.same);
         EXPECT_EQ(IsSameServer(platform.Paths(), c.second, c.first), c.same);
     }

@@ -51,8 +51,10 @@ std::optional<DWORD> AttributesOf(const std::filesystem::path& path)
 }
 
 // Refuses what the name must not be for a file to be created, appended to or replaced there:
-// a link (ELOOP) or a folder (EINVAL). True when the name is free or holds a plain file.
-bool IsPlainFileOrFree(const std::optional<DWORD>& attributes)
+// a link (ELOOP), a folder (EINVAL) or a read-only file (EACCES), which the system keeps
+// everybody from writing, whatever rights they have. True when the name is free or holds a
+// plain file that may be written.
+bool IsWritablePlainFileOrFree(const std::optional<DWORD>& attributes)
 {
     if (!attributes)
         return errno == ENOENT;
@@ -64,8 +66,17 @@ bool IsPlainFileOrFree(const std::optional<DWORD>& attributes)
         errno = EINVAL;
         return false;
     }
+    if (*attributes & FILE_ATTRIBUTE_READONLY) {
+        errno = EACCES;
+        return false;
+    }
     return true;
 }
+
+// The attributes a replacement takes over from the file it replaces: those that say what the
+// file is to its users, not how it is stored.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Keeps a handle just opened only when it is a file on a disk: a device or a pipe that the
 // name reached is closed again and fails with EINVAL.
@@ -120,22 +131,27 @@ private:
     int m_fd;
 };
 
-// What a replacement would take the place of: nothing (false), or a plain file that this
-// process may write (true), which is asked by opening it for writing, so that the file server
+// What a replacement would take the place of: nothing, or the attributes of a plain file that
+// this process may write, which is asked by opening it for writing, so that the file server
 // decides as it would for a write. Nothing at all (errno set) when the name may not be
-// replaced: a link, a folder, a device, or a file this process may not write (read-only).
-std::optional<bool> OccupantOf(const std::filesystem::path& target)
+// replaced: a link, a folder, a device, or a file this process may not write.
+struct Occupant {
+    bool present = false;
+    DWORD attributes = 0;
+};
+
+std::optional<Occupant> OccupantOf(const std::filesystem::path& target)
 {
     const std::optional<DWORD> attributes = AttributesOf(target);
-    if (!IsPlainFileOrFree(attributes))
+    if (!IsWritablePlainFileOrFree(attributes))
         return std::nullopt;
     if (!attributes)
-        return false;
+        return Occupant{};
     const OwnedHandle file = KeepIfDiskFile(::CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.IsValid())
         return std::nullopt;
-    return true;
+    return Occupant{true, *attributes};
 }
 
 // A new file beside a target under a temporary name that tells its writer (TemporaryFiles.h),
@@ -176,19 +192,19 @@ public:
 
     // Flushes the file and gives it the target's name; false when that failed, or when what
     // now holds the name may not be replaced, and the target is then as it was. A file that
-    // replaces another takes its attributes and access rights.
+    // replaces another takes its attributes and, through the system's replacement, its
+    // access rights.
     bool PutInPlace()
     {
-        if (!::FlushFileBuffers(HandleOf(m_fd)))
-            return false;
         // What holds the name now decides, whatever held it when the writing began.
-        const std::optional<bool> occupied = OccupantOf(m_target);
-        if (!occupied || ::_close(std::exchange(m_fd, -1)) != 0)
+        const std::optional<Occupant> occupant = OccupantOf(m_target);
+        if (!occupant || (occupant->present && !TakeAttributes(occupant->attributes)) ||
+            !::FlushFileBuffers(HandleOf(m_fd)) || ::_close(std::exchange(m_fd, -1)) != 0)
             return false;
         const bool placed =
-            (*occupied && ::ReplaceFileW(m_target.c_str(), m_name.c_str(), nullptr,
-                                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                                         nullptr)) ||
+            (occupant->present && ::ReplaceFileW(m_target.c_str(), m_name.c_str(), nullptr,
+                                                 REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                                 nullptr, nullptr)) ||
             ::MoveFileExW(m_name.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (placed)
             m_name.clear();
@@ -196,6 +212,13 @@ public:
     }
 
 private:
+    bool TakeAttributes(DWORD attributes) const
+    {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = (attributes & kKeptAttributes) != 0 ? attributes & kKeptAttributes : FILE_ATTRIBUTE_NORMAL;
+        return ::SetFileInformationByHandle(HandleOf(m_fd), FileBasicInfo, &basic, sizeof basic) != 0;
+    }
+
     std::filesystem::path m_target;
     int m_fd = -1;
     std::filesystem::path m_name;
@@ -205,7 +228,7 @@ private:
 // never a folder or a device.
 OwnedHandle OpenForAppending(const std::filesystem::path& path)
 {
-    if (!IsPlainFileOrFree(AttributesOf(path)))
+    if (!IsWritablePlainFileOrFree(AttributesOf(path)))
         return OwnedHandle();
     return KeepIfDiskFile(::CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, OPEN_ALWAYS,
                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
