@@ -258,7 +258,7 @@ RunResult RunDistribution(pld::Platform& platform, const std::vector<std::string
 
     const auto start = SteadyClock::now();
     session.BeginSession();
-    session.WriteSessionHeader(kHome);
+    session.DateSession();
     pld::Distribute(definitions, {platform, session, &library, pld::kDuplicateOverwrite}, group,
                     {pld::WriteMode::Write, jobs});
     session.AppendLogLines(kHome);

@@ -57,9 +57,11 @@ const char* const kDistributeUsage =
     "SYSTEM\\SESSION.TXT; the results are printed server by server. A terminal shows the\n"
     "progress on standard error. Ctrl+C (or SIGTERM) stops the run: the servers under way are\n"
     "finished, no other is started, and those are listed as not reached.\n"
+    "More definitions than the fullest server of the group has numbers left for (101 in all)\n"
+    "are refused before anything is written, as the wizard refuses them.\n"
     "Exit status: 0 every server was written (or would be), 1 the source or the group cannot\n"
-    "be read, 2 a server reported (or would report) an error, or wrong arguments, 3 the run was\n"
-    "stopped before it reached every server.\n";
+    "be read, or the definitions do not fit, 2 a server reported (or would report) an error,\n"
+    "or wrong arguments, 3 the run was stopped before it reached every server.\n";
 
 namespace {
 
@@ -523,6 +525,12 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         err << kPrefix << TerminalText(options->source.path) << " holds no definitions to distribute\n";
         return 1;
     }
+    // Refused as the choose page refuses it, before anything is written: more definitions
+    // than the fullest server has numbers left for.
+    if (const int fullest = LargestServerDefinitions(platform.profile, servers); selected > SelectionLimit(fullest)) {
+        err << kPrefix << TerminalText(CheckedOverLimitMessage(fullest, selected)) << '\n';
+        return 1;
+    }
     if (options->duplicate)
         app.m_nGlobalDuplicatePreference = *options->duplicate;
     prompts.SetAnswer(options->answer);
@@ -537,7 +545,7 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
     const std::string& home = app.m_strHomeDirectory;
     const bool logged = !options->dryRun && !home.empty();
     if (logged)
-        session.WriteSessionHeader(home);
+        session.DateSession();
     definitions.SetSourceKind(app.m_nSourceMethod);
     definitions.SetSourcePath(app.m_strShortCurrentServer);
     ConsoleSession console(session, prompts.Progress());

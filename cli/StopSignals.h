@@ -11,8 +11,9 @@ class ProgressLine;
 // distribution: while an instance lives, each of them sets Flag() instead of ending the
 // process, so that the run finishes the servers under way and writes its session record. The
 // console is told that the run stops, once per request, from a thread of the instance's own
-// (a signal handler may not write to a stream). One instance at a time; the requests end the
-// process again once it is gone.
+// (a signal handler may not write to a stream). One instance at a time; once it is gone, the
+// requests end the process again, unless one of them stopped the run: then they are ignored to
+// the process's end.
 class StopSignals {
 public:
     explicit StopSignals(ProgressLine& console);

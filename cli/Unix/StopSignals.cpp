@@ -56,8 +56,18 @@ public:
 
     ~Listener()
     {
-        ::sigaction(SIGINT, &m_previousInterrupt, nullptr);
-        ::sigaction(SIGTERM, &m_previousTerminate, nullptr);
+        if (g_stop.load()) {
+            // The rest of a burst of Ctrl+C may still be on its way: the run it stopped ends with
+            // its own status, never by a signal after its results are written.
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGINT, &ignore, nullptr);
+            ::sigaction(SIGTERM, &ignore, nullptr);
+        } else {
+            ::sigaction(SIGINT, &m_previousInterrupt, nullptr);
+            ::sigaction(SIGTERM, &m_previousTerminate, nullptr);
+        }
         g_wakeFile.store(-1);
         if (m_watcher.joinable()) {
             while (::write(m_wake[1], &kQuit, 1) < 0 && errno == EINTR) {

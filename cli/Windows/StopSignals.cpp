@@ -27,6 +27,9 @@ public:
 
     ~Listener()
     {
+        // After a stop, the rest of a burst of Ctrl+C is ignored to the process's end.
+        if (g_stop.load())
+            ::SetConsoleCtrlHandler(nullptr, TRUE);
         ::SetConsoleCtrlHandler(OnControl, FALSE);
         // A handler still running finishes before the instance goes.
         const std::lock_guard guard(s_mutex);

@@ -13,6 +13,7 @@
 #include "StringTable.h"
 #include "app/CServerGroup.h"
 #include "app/DuplicatePreference.h"
+#include "app/ServerPathIdentity.h"
 #include "distribute/DistributionContext.h"
 #include "distribute/EnterpriseId.h"
 #include "distribute/ServerLock.h"
@@ -54,18 +55,18 @@ struct RunFacts {
     WriteMode mode;
     bool fromServer; // the source is an existing server, which receives nothing
     std::string sourcePath;
-    std::optional<FolderIdentity> sourceFolder;
-    // The folder of the source server's SYSTEM\PLD.INI, which counts the enterprise
+    ServerIdentity source;
+    // The server of the source server's SYSTEM\PLD.INI, which counts the enterprise
     // identifiers while the servers are decided.
-    std::optional<FolderIdentity> counterFolder;
+    ServerIdentity counter;
     const std::atomic<bool>* stop = nullptr;
 };
 
 // What a server holds for the decisions, read ahead of them: its heading, whether it is to be
 // written at all, and the server held (its lock) and read.
 struct PreparedServer {
-    std::optional<FolderIdentity> folder;
-    // It reaches the folder that counts the identifiers, whose files the decisions write:
+    ServerIdentity identity;
+    // It reaches the server that counts the identifiers, whose files the decisions write:
     // it is prepared and written on the run's thread, with the run's own platform.
     bool onRunThread = false;
     bool isSource = false;
@@ -81,13 +82,19 @@ struct PreparedServer {
 
 // Reads a server ahead of the decisions and reports its heading, as the run does when it
 // turns to the server (`done` servers before it of `total`), and any wait for its lock.
-// `mayDefer`: a server that reaches the identifier counter's folder is only identified, to
+// `mayDefer`: a server that reaches the identifier counter's server is only identified, to
 // be prepared again on the run's thread.
 void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, const std::string& server,
              int done, int total, const RunFacts& facts, bool mayDefer)
 {
-    prepared.folder = platform.paths.IdentifyFolder(server);
-    if (mayDefer && prepared.folder && prepared.folder == facts.counterFolder) {
+    // The counter's server folder is asked nothing more off the run's thread, not even of its
+    // SYSTEM folder; an entry sharing that SYSTEM folder goes to the run's thread too.
+    ServerIdentity& identity = prepared.identity;
+    identity.folder = platform.paths.IdentifyFolder(server);
+    const bool counterFolder = identity.folder && identity.folder == facts.counter.folder;
+    if (identity.folder && !(mayDefer && counterFolder))
+        identity.system = IdentifySystemFolder(platform.paths, server);
+    if (mayDefer && (counterFolder || identity.IsSameServerAs(facts.counter))) {
         prepared.onRunThread = true;
         return;
     }
@@ -99,8 +106,8 @@ void Prepare(PreparedServer& prepared, Platform& platform, SessionSink& report, 
     prepared.location = LocationName(profile, serverIni);
     report.AddLogLine("Definitions distributed to " + server + "...");
     report.AddResultLine("V;" + prepared.location + " (" + server + ")");
-    prepared.isSource = facts.fromServer && (server == facts.sourcePath ||
-                                             (prepared.folder && prepared.folder == facts.sourceFolder));
+    prepared.isSource =
+        facts.fromServer && (server == facts.sourcePath || prepared.identity.IsSameServerAs(facts.source));
     if (prepared.isSource)
         return;
     if (IsVersionBelow(prepared.version, kOldestWritableVersion)) {
@@ -184,9 +191,9 @@ public:
         m_facts.sourcePath = list.m_strSourcePath;
         m_facts.stop = options.stop;
         if (m_facts.fromServer)
-            m_facts.sourceFolder = paths.IdentifyFolder(list.m_strSourcePath);
+            m_facts.source = IdentifyServer(paths, list.m_strSourcePath);
         if (!list.m_strSourceIni.empty())
-            m_facts.counterFolder = paths.IdentifyFolder(SourceServerDirectory(list.m_strSourceIni));
+            m_facts.counter = IdentifyServer(paths, SourceServerDirectory(list.m_strSourceIni));
         for (size_t index = 0; index < group.m_astrServers.size(); ++index)
             m_work.push_back(std::make_unique<Server>(group.m_astrServers[index], index));
     }
@@ -485,13 +492,7 @@ private:
         outcome.version = prepared.version;
         outcome.location = prepared.location;
 
-        // The first entry of the group that reached each folder.
-        const std::string* earlier = nullptr;
-        if (prepared.folder) {
-            const auto [first, isNew] = m_firstEntries.try_emplace(*prepared.folder, &path);
-            if (!isNew)
-                earlier = first->second;
-        }
+        const std::string* earlier = EarlierEntryOf(prepared.identity, server.index);
         if (prepared.isSource) {
             outcome.status = ServerStatus::SourceServer; // it never receives its own definitions
             return false;
@@ -525,11 +526,32 @@ private:
         SettlingPrompts prompts(*this, server);
         server.decision = DecideServerWrites(
             m_list, {m_context.platform, report, m_context.adminLibrary, m_context.globalDuplicatePreference}, prompts,
-            prepared.snapshot, path, m_facts.mode);
+            prepared.snapshot, path, m_facts.mode, m_stop);
+        if (server.decision.stopped) {
+            ReportNotReached(report, outcome, path);
+            return false;
+        }
         if (server.decision.toWrite)
             return true;
         TakeResult(server);
         return false;
+    }
+
+    // The first entry of the group before the one at `index` that reaches its server folder or
+    // its SYSTEM folder; null when there is none.
+    const std::string* EarlierEntryOf(const ServerIdentity& identity, size_t index)
+    {
+        std::optional<size_t> earliest;
+        const auto note = [&](std::map<FolderIdentity, size_t>& firsts, const std::optional<FolderIdentity>& folder) {
+            if (!folder)
+                return;
+            const size_t first = firsts.try_emplace(*folder, index).first->second;
+            if (first != index && (!earliest || first < *earliest))
+                earliest = first;
+        };
+        note(m_firstByFolder, identity.folder);
+        note(m_firstBySystem, identity.system);
+        return earliest ? &m_work[*earliest]->path : nullptr;
     }
 
     void TakeResult(Server& server)
@@ -595,7 +617,9 @@ private:
     size_t m_started = 0;
     size_t m_decided = 0;
     size_t m_delivered = 0;
-    std::map<FolderIdentity, const std::string*> m_firstEntries;
+    // The first entry of the group that reached each server folder, and each SYSTEM folder.
+    std::map<FolderIdentity, size_t> m_firstByFolder;
+    std::map<FolderIdentity, size_t> m_firstBySystem;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

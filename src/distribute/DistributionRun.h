@@ -22,7 +22,7 @@ enum class ServerStatus {
     Planned,        // a plan only: WriteToServer in WriteMode::PlanOnly
     NotSaved,       // WriteToServer could not save its files
     SourceServer,   // the source server, which never receives its own definitions
-    SameServer,     // the folder of an earlier entry of the group, which is written once
+    SameServer,     // the server of an earlier entry of the group, which is written once
     VersionRefused, // its version is below 2.7
     Unreachable,    // no directory there
     Busy,           // another run kept it locked for the whole wait
@@ -63,12 +63,12 @@ struct ServerOutcome {
 // group's order. m_nDuplicateMode starts as the group's own preference, or the program-wide
 // one when the group has none. Each server gets a "V" result line; a server whose version is
 // below 2.7 (compared as text; a server out of reach has none) gets an "E" line instead of
-// the definitions. Servers are told apart by the folder each path reaches, whatever its
-// spelling (PathResolver::IdentifyFolder): the source server of an existing-server source
-// (m_strSourcePath, or any path reaching its folder) gets nothing more, and an entry that
-// reaches the folder of an earlier entry gets a "P" line naming that entry and nothing more;
-// a path that reaches no folder is the same as no other. Progress goes to the sink server by
-// server. With
+// the definitions. Servers are told apart by the folders each path reaches, whatever its
+// spelling (ServerIdentity): its own and its SYSTEM folder. The source server of an
+// existing-server source (m_strSourcePath, or any path reaching its folder or its SYSTEM
+// folder) gets nothing more, and an entry that reaches the folder or the SYSTEM folder of an
+// earlier entry gets a "P" line naming that entry and nothing more; a path that reaches no
+// folder is the same as no other. Progress goes to the sink server by server. With
 // WriteMode::PlanOnly every server is planned as it would be written, and nothing is written.
 // A server that a stop leaves unreached gets the heading "V;Not reached (<path>)" and an "E"
 // line saying nothing was written to it. Returns an outcome per server, in the group's order.

@@ -12,6 +12,7 @@
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
+#include "platform/ServerFiles.h"
 #include "platform/Text.h"
 
 namespace pld {
@@ -28,6 +29,11 @@ constexpr std::string_view kEventText = "Application Definitions Distributed";
 // What the library does with a server's log, on the host's files and so beside the file
 // system: open or create it, lock it, write the record, close it.
 constexpr int kEventLogOperations = 4;
+
+std::string LogFolder(std::string_view serverDirectory)
+{
+    return JoinPath(serverDirectory, "LOGS");
+}
 
 } // namespace
 
@@ -52,12 +58,17 @@ bool WriteServerEvent(Platform& platform, const AdministrationLibrary& library, 
     } else {
         logName = Format("%.4d%.2d%.2d.LOG", now.year, now.month, now.day);
     }
-    const std::string logFile = JoinPath(JoinPath(serverDirectory, "LOGS"), logName);
+    const std::string logFile = JoinPath(LogFolder(serverDirectory), logName);
     const std::string event = date + ";" + SessionTimeText(now) + ";;;;;" + std::string(kEventSource) + ";" +
                               std::string(kEventText) + ";";
     const std::filesystem::path hostFile = platform.paths.Resolve(logFile);
     platform.files.NoteOperationsBeside(kEventLogOperations);
     return library.WriteEvent(hostFile, locationName, event, oldFormat ? kOldEventRecordSize : kEventRecordSize);
+}
+
+bool HasEventLogFolder(Platform& platform, std::string_view serverDirectory)
+{
+    return platform.serverFiles.IsDirectory(LogFolder(serverDirectory));
 }
 
 } // namespace pld

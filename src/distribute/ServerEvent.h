@@ -14,4 +14,8 @@ struct Platform;
 // file is left alone, and the event then fails.
 bool WriteServerEvent(Platform& platform, const AdministrationLibrary& library, std::string_view serverDirectory);
 
+// Whether the server has the LOGS folder its event logs go to: the library makes the log,
+// never the folder.
+bool HasEventLogFolder(Platform& platform, std::string_view serverDirectory);
+
 } // namespace pld

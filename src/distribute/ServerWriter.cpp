@@ -185,14 +185,28 @@ DefinitionFate LocalDuplicateFate(const CAppDefList& list, Prompts& prompts, con
     }
 }
 
+// A record the server has no number left for, from the one that found none on: the server
+// keeps what it has, and the session says which definitions it did not get.
+void KeepOutAtLimit(PlannedDefinition& planned, std::string_view serverDirectory)
+{
+    planned.fate = DefinitionFate::LimitReached;
+    planned.problem = "The application definition limit for " + std::string(serverDirectory) + " has been reached: " +
+                      planned.record->m_strName + " was not written to it.";
+}
+
 // Decides, in slot order, what each selected record becomes on the server: its number, or
 // why it is kept out, asking the user where the duplicate mode says so; and the code it
 // takes there, repointing the collection's suites when the code moves. Nothing is written
 // here; the names and codes taken by new numbers enter the server tables so that later
 // records see them.
 std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prompts, const ServerSnapshot& server,
-                                                std::string_view serverDirectory, int lastNumber)
+                                                std::string_view serverDirectory)
 {
+    // New definitions go right after the last one every reader sees, whatever Applications
+    // says: a count above them would put a new definition behind a hole, where no reader finds
+    // it, and one below them over a definition. A definition hidden behind the hole is passed
+    // over and kept: it is seen again once the numbers before it are filled.
+    int lastNumber = static_cast<int>(server.mainLines.size());
     std::vector<PlannedDefinition> plan;
     bool full = false;
     for (int slot = 1; slot <= list.GetCount(); ++slot) {
@@ -204,7 +218,7 @@ std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prom
         planned.slot = slot;
         planned.code = record.m_strCode;
         if (full) {
-            planned.fate = DefinitionFate::LimitReached;
+            KeepOutAtLimit(planned, serverDirectory);
             continue;
         }
         // Decided before a number is taken, so that the next definition takes it: a line the
@@ -219,10 +233,13 @@ std::vector<PlannedDefinition> PlanServerWrites(CAppDefList& list, Prompts& prom
         }
         const int found = list.FindServerName(record.m_strName);
         if (found == -1) {
-            if (++lastNumber > CAppDefList::m_nMaxApps) {
+            do
+                ++lastNumber;
+            while (server.hiddenLines.contains(lastNumber));
+            if (lastNumber > CAppDefList::m_nMaxApps) {
                 prompts.Tell(Format(LoadString(ids::kDefinitionLimitReached), std::string(serverDirectory)),
                              PromptIcon::Exclamation);
-                planned.fate = DefinitionFate::LimitReached;
+                KeepOutAtLimit(planned, serverDirectory);
                 full = true;
                 continue;
             }
@@ -339,10 +356,12 @@ void WritePlan(ServerDecision& decision, Platform& platform, SessionSink& report
     DefinitionsBackup backup(platform, serverIni);
     for (size_t entry = 0; entry < result.definitions.size(); ++entry) {
         PlannedDefinition& write = result.definitions[entry];
-        if (write.fate == DefinitionFate::Unwritable)
-            ReportError(report, result, write.problem);
-        if (!write.IsWritten())
+        if (!write.IsWritten()) {
+            // Kept out for what it holds or for want of a number; a kept duplicate has no problem.
+            if (!write.problem.empty())
+                ReportError(report, result, write.problem);
             continue;
+        }
         CAppDef& record = *decision.records[entry];
         if (write.backup && !backup.Append(layout, write.number)) {
             // Replacing it without its copy would lose the server's own definition for good.
@@ -381,20 +400,46 @@ void WritePlan(ServerDecision& decision, Platform& platform, SessionSink& report
     }
 }
 
-// The server-wide keys of a write: Applications raised to cover every definition the server
-// holds and every new number (a count left below them by an interrupted write is mended
-// too), and the agents asked to reload.
+// The server-wide keys of a write, and the agents asked to reload. Applications names the
+// last definition the readers see once a new one is written there; otherwise it is only
+// raised to it (a count left below the definitions by an interrupted write is mended, one
+// above them left: it hides nothing).
 void WriteServerKeys(Profile& profile, const DefinitionsLayout& layout, std::string_view serverIni,
-                     const ServerWrite& result, int storedCount)
+                     const ServerWrite& result, std::optional<int> storedCount)
 {
-    int highest = ForEachMainLine(layout, [](int, auto&) {});
-    for (const PlannedDefinition& write : result.definitions) {
-        if (write.fate == DefinitionFate::New)
-            highest = std::max(highest, write.number);
-    }
-    if (highest > storedCount)
+    const int highest = ForEachMainLine(layout, [](int, auto&) {});
+    const bool added = std::any_of(result.definitions.begin(), result.definitions.end(),
+                                   [](const PlannedDefinition& write) { return write.fate == DefinitionFate::New; });
+    // A server without the key counts as holding one definition.
+    if (added ? storedCount != highest : highest > storedCount.value_or(1))
         profile.WriteString(serverIni, kServerSection, kApplicationsKey, std::to_string(highest));
     profile.WriteString(serverIni, kServerSection, kRefreshKey, "Yes");
+}
+
+// The first of the server's definition files that the write would make larger than their
+// readers read (ProfileFiles::kMostFileBytes), "" when they fit: the write's profile changes
+// are made in a batch of their own, measured and dropped.
+std::string FileTooLargeForReaders(const ServerDecision& decision, Profile& profile, const DefinitionsLayout& layout,
+                                   std::string_view serverIni)
+{
+    ProfileFiles::Batch trial(profile.Files());
+    const ServerWrite& result = decision.result;
+    for (size_t entry = 0; entry < result.definitions.size(); ++entry) {
+        const PlannedDefinition& write = result.definitions[entry];
+        if (!write.IsWritten())
+            continue;
+        if (!write.previousCode.empty())
+            RepointServerSuites(layout, write.previousCode, write.code);
+        decision.records[entry]->WriteLines(layout, write.number);
+    }
+    WriteServerKeys(profile, layout, serverIni, result, decision.storedCount);
+    std::string tooLarge;
+    for (const std::string& file : {layout.File(), std::string(serverIni)}) {
+        if (tooLarge.empty() && profile.StoredSize(file) > ProfileFiles::kMostFileBytes)
+            tooLarge = file;
+    }
+    trial.Discard();
+    return tooLarge;
 }
 
 // The event record, tried up to six times one second apart; false when every attempt failed.
@@ -411,16 +456,27 @@ bool WriteEventWithRetries(const DistributionContext& context, std::string_view 
     return false;
 }
 
-// The server tables from the server's main lines: entry n-1 holds line n's name and code.
-void FillServerTables(CAppDefList& list, const std::vector<std::string>& mainLines)
+// Entry n-1 of the server tables holds main line n's name and code.
+void SetServerTableEntry(CAppDefList& list, int number, const std::string& line)
+{
+    NameAndCode fields = NameAndCodeOf(line);
+    const auto entry = static_cast<size_t>(number - 1);
+    list.m_astrServerNames[entry] = std::move(fields.name);
+    list.m_astrServerCodes[entry] = std::move(fields.code);
+}
+
+// The server tables from the server's main lines. The lines hidden behind a hole stand at
+// their numbers too: the tables are searched up to the first empty entry, so they count
+// once the numbers before them are filled, as they do for the readers.
+void FillServerTables(CAppDefList& list, const std::vector<std::string>& mainLines,
+                      const std::map<int, std::string>& hiddenLines = {})
 {
     list.m_astrServerNames.assign(CAppDefList::m_nMaxApps, std::string());
     list.m_astrServerCodes.assign(CAppDefList::m_nMaxApps, std::string());
-    for (size_t entry = 0; entry < mainLines.size(); ++entry) {
-        NameAndCode fields = NameAndCodeOf(mainLines[entry]);
-        list.m_astrServerNames[entry] = std::move(fields.name);
-        list.m_astrServerCodes[entry] = std::move(fields.code);
-    }
+    for (size_t entry = 0; entry < mainLines.size(); ++entry)
+        SetServerTableEntry(list, static_cast<int>(entry) + 1, mainLines[entry]);
+    for (const auto& [number, line] : hiddenLines)
+        SetServerTableEntry(list, number, line);
 }
 
 std::vector<std::string> ReadMainLines(const DefinitionsLayout& layout)
@@ -445,7 +501,7 @@ std::uint64_t PlannedLicenseRecords(const ServerWrite& result)
 
 bool ServerSnapshot::IsGlobal(int number) const
 {
-    return number >= 1 && static_cast<size_t>(number) <= global.size() && global[static_cast<size_t>(number - 1)];
+    return global.contains(number);
 }
 
 void ReadServerTables(CAppDefList& list, Profile& profile, std::string_view serverIni)
@@ -480,13 +536,24 @@ ServerSnapshot ReadServerSnapshot(Platform& platform, std::string_view serverDir
     }
     snapshot.applications = profile.GetString(serverIni, kServerSection, kApplicationsKey);
     snapshot.mainLines = ReadMainLines(layout);
+    for (int number = static_cast<int>(snapshot.mainLines.size()) + 2; number <= CAppDefList::m_nMaxApps; ++number) {
+        if (std::string line = layout.ReadLine(number); !line.empty())
+            snapshot.hiddenLines.emplace(number, std::move(line));
+    }
+    const auto noteGlobal = [&](int number) {
+        if (!layout.ReadLine(number, "E").empty())
+            snapshot.global.insert(number);
+    };
     for (int number = 1; number <= static_cast<int>(snapshot.mainLines.size()); ++number)
-        snapshot.global.push_back(!layout.ReadLine(number, "E").empty());
+        noteGlobal(number);
+    for (const auto& entry : snapshot.hiddenLines)
+        noteGlobal(entry.first);
     return snapshot;
 }
 
 ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& context, Prompts& prompts,
-                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode)
+                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode,
+                                  const std::atomic<bool>* stop)
 {
     ServerDecision decision;
     decision.server = serverDirectory;
@@ -511,15 +578,11 @@ ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& 
             ReportError(context.sink, result, text);
         return decision;
     }
-    FillServerTables(list, snapshot.mainLines);
-    decision.storedCount = snapshot.applications.empty() ? 1 : LeadingInteger(snapshot.applications);
-    // New definitions go after the highest number in use. A count below the definitions the
-    // server holds (left by hand or by an interrupted write) must not put a new definition
-    // over one of them; one beyond the last number leaves no number free.
-    const int lastNumber = std::min(std::max(decision.storedCount, static_cast<int>(snapshot.mainLines.size())),
-                                    CAppDefList::m_nMaxApps);
+    FillServerTables(list, snapshot.mainLines, snapshot.hiddenLines);
+    if (!snapshot.applications.empty())
+        decision.storedCount = LeadingInteger(snapshot.applications);
 
-    result.definitions = PlanServerWrites(list, prompts, snapshot, server, lastNumber);
+    result.definitions = PlanServerWrites(list, prompts, snapshot, server);
     if (mode == WriteMode::PlanOnly) {
         for (const PlannedDefinition& planned : result.definitions) {
             if (!planned.problem.empty())
@@ -534,7 +597,12 @@ ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& 
     if (needsIdentifiers) {
         // Every run distributing from the source server counts on its one serial.
         ServerLock counter(platform, SourceServerDirectory(list.m_strSourceIni));
-        if (counter.Acquire(context.sink) != ServerLock::Result::Acquired) {
+        const ServerLock::Result locked = counter.Acquire(context.sink, stop);
+        if (locked == ServerLock::Result::Stopped) {
+            decision.stopped = true;
+            return decision;
+        }
+        if (locked != ServerLock::Result::Acquired) {
             ReportError(context.sink, result,
                         counter.BusyText() + " No enterprise identifiers could be issued, so nothing was written to " +
                             server + ".");
@@ -576,6 +644,14 @@ void WriteDecidedServer(ServerDecision& decision, const DistributionContext& con
     const Profile::ResolveOnce sameFiles(profile);
     const std::string serverIni = JoinPath(server, kServerIniName);
     const DefinitionsLayout layout(profile, serverIni, decision.version);
+    // A file its readers cannot read whole hides every definition of the server from them.
+    if (const std::string tooLarge = FileTooLargeForReaders(decision, profile, layout, serverIni); !tooLarge.empty()) {
+        ReportError(context.sink, result,
+                    "Nothing was written to " + server + ": " + tooLarge +
+                        " would grow beyond " + std::to_string(ProfileFiles::kMostFileBytes >> 20) +
+                        " MiB, more than the readers of a server's files read.");
+        return;
+    }
     // The server's files reach the disk together instead of one by one; the licence and queue
     // files before the definitions that name them, which replace files already there.
     DeferredSync durable(platform.files);
@@ -619,7 +695,9 @@ void WriteDecidedServer(ServerDecision& decision, const DistributionContext& con
                                server))
         ReportError(context.sink, result,
                     "No event record could be written to the event log of " + server +
-                        ": the log is a link, not a regular file, or cannot be written.");
+                        (HasEventLogFolder(platform, server)
+                             ? ": the log is a link, not a regular file, or cannot be written."
+                             : ": its LOGS folder does not exist."));
     if (!durable.End())
         ReportError(context.sink, result,
                     "The files written to " + server +

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +49,8 @@ struct PlannedDefinition {
     std::string previousCode;
     // The licences planned for this server; once written, the licences the file holds.
     unsigned licenses = 0;
-    // The error it reports on this server (an "E" result line): it cannot be written, or its
-    // code names no licence file. "" when there is none.
+    // The error it reports on this server (an "E" result line): it cannot be written, no
+    // number is left for it, or its code names no licence file. "" when there is none.
     std::string problem;
 
     bool IsWritten() const { return number > 0; }
@@ -83,10 +87,13 @@ struct ServerSnapshot {
     // The first of its definition files that is there but cannot be read, "" when none is;
     // nothing below is read then.
     std::string unreadable;
-    // The main lines 1, 2 ... up to the first missing number.
+    // The main lines 1, 2 ... up to the first missing number: what every reader sees.
     std::vector<std::string> mainLines;
-    // One per main line: the number holds a global definition (an E line).
-    std::vector<bool> global;
+    // The main lines after the first missing number, up to 101, by number: no reader sees
+    // them until the numbers before them are filled.
+    std::map<int, std::string> hiddenLines;
+    // The numbers of the lines above that hold a global definition (an E line).
+    std::set<int> global;
 
     bool IsGlobal(int number) const;
 };
@@ -101,8 +108,11 @@ struct ServerDecision {
     // There is something to write: false for a server out of reach or unreadable, a plan, or
     // a server that could get no enterprise identifiers.
     bool toWrite = false;
+    // The run was stopped while another run held the identifier counter: nothing was
+    // reported, counted or written for the server.
+    bool stopped = false;
     std::string version;
-    int storedCount = 0; // its Applications as read
+    std::optional<int> storedCount; // its Applications as read; none when the key is missing or empty
     // The records as this server gets them, one per entry of result.definitions (null for
     // those it does not get): the decisions for the next servers go on changing the
     // collection's.
@@ -116,9 +126,11 @@ struct ServerDecision {
 // the records' codes, suites and identifiers change in the collection as for the write, the
 // server's own preference sets m_nDuplicateMode, the identifiers are counted on the source
 // server, and the server tables describe the server as it will be. The sink hears of a
-// server out of reach or unreadable, or of identifiers that could not be counted.
+// server out of reach or unreadable, or of identifiers that could not be counted. A `stop`
+// set while the identifier counter is waited for ends the wait: the decision is `stopped`.
 ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& context, Prompts& prompts,
-                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode);
+                                  const ServerSnapshot& snapshot, std::string_view serverDirectory, WriteMode mode,
+                                  const std::atomic<bool>* stop = nullptr);
 
 // The write of WriteToServer for what was decided, through the context's platform, whose
 // prompts it may tell of file errors; the licence keys come from the decision.
@@ -127,16 +139,20 @@ void WriteDecidedServer(ServerDecision& decision, const DistributionContext& con
 // Merges the selected definitions of the collection into the server directory (filling the
 // server tables from it): a definition the server has by name is replaced or left according to
 // whether the server's copy is global and to m_nDuplicateMode (the server's own
-// AppDefDuplicateLocal overrides it from here on); others get the next free number up to
-// 101. Codes are made unique on the server and suites repointed, licence and queue files
+// AppDefDuplicateLocal overrides it from here on); others get the numbers right after the
+// last definition the readers see (from 1 up to the first missing number), up to 101.
+// Codes are made unique on the server and suites repointed, licence and queue files
 // written, identifiers stamped, replaced local definitions backed up to OLDDEFS.BAK; the
-// server is then asked to reload its definitions, Applications is raised to cover every
-// definition it holds, and it gets an event record. A definition whose values a definitions
-// file cannot hold is reported with an "E" line and takes no number.
+// server is then asked to reload its definitions, Applications names the last definition
+// the readers see (when a new one was written; else it is only raised to it), and it gets
+// an event record. A definition whose values a definitions file cannot hold, or for which
+// no number is left, is reported with an "E" line and takes no number.
 //
 // The server's definition files change all at once or not at all: the profile writes are
 // collected and committed together, and a server whose files cannot be read or written is
 // reported with an "E" result line instead of the lines of the definitions it did not get.
+// One whose definition files would grow beyond what their readers read
+// (ProfileFiles::kMostFileBytes) gets an "E" line and nothing written at all.
 // PLD.INI learns of new definitions only after the file holding them is saved. Its files
 // reach the disk together (DeferredSync), the licence and queue files before the definitions
 // that name them; a final sync that fails adds an "E" line after the others.

@@ -78,25 +78,29 @@ void SessionRecord::BeginSession()
     m_astrResultLines.reserve(kInitialLines);
 }
 
-void SessionRecord::WriteSessionHeader(std::string_view homeDirectory)
+void SessionRecord::DateSession()
 {
     if (m_bHeaderWritten)
         return;
-    std::string header;
-    AppendTextLine(header, "\t" + DateAndTime(m_platform.clock.Now(), " - "));
-    // A header that did not reach the file is tried again before the next distribution's
-    // lines, so that no lines ever stand without their date.
-    m_bHeaderWritten = m_platform.files.AppendToFile(
-        m_platform.paths.Resolve(JoinPath(homeDirectory, kSessionLogName)), header);
+    m_strPendingHeader.clear();
+    AppendTextLine(m_strPendingHeader, "\t" + DateAndTime(m_platform.clock.Now(), " - "));
 }
 
 bool SessionRecord::AppendLogLines(std::string_view homeDirectory)
 {
-    std::string lines;
+    // One write, date line and all: the sessions of runs writing at once never mix their lines.
+    std::string lines = m_strPendingHeader;
     for (const std::string& line : m_astrLogLines)
         AppendTextLine(lines, line);
-    return lines.empty() ||
-           m_platform.files.AppendToFile(m_platform.paths.Resolve(JoinPath(homeDirectory, kSessionLogName)), lines);
+    if (lines.empty())
+        return true;
+    if (!m_platform.files.AppendToFile(m_platform.paths.Resolve(JoinPath(homeDirectory, kSessionLogName)), lines))
+        return false;
+    // A date line that did not reach the file goes before the next distribution's lines, so
+    // that no lines ever stand without their date.
+    m_bHeaderWritten = m_bHeaderWritten || !m_strPendingHeader.empty();
+    m_strPendingHeader.clear();
+    return true;
 }
 
 bool SessionRecord::PrintReport(std::string_view homeDirectory)
@@ -115,7 +119,10 @@ bool SessionRecord::PrintReport(std::string_view homeDirectory)
             AppendTextLine(report, "");
             AppendTextLine(report, text);
             break;
-        default: // errors are shown in the tree only; other kinds nowhere
+        case 'E': // what a server did not get is part of what the session did
+            AppendTextLine(report, "  error: " + std::string(text));
+            break;
+        default: // other kinds nowhere
             break;
         }
     }

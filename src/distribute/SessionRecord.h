@@ -36,14 +36,15 @@ public:
 
     // Empties both line lists before a distribution.
     void BeginSession();
-    // Appends the date line to SESSIONS.DAT the first time in this run of the program that
-    // it can be written.
-    void WriteSessionHeader(std::string_view homeDirectory);
-    // Appends the log lines of the last distribution to SESSIONS.DAT; false when they could
-    // not be written.
+    // Dates the session now, before a distribution: its date line goes before the log lines
+    // appended next, the first time in this run of the program that they reach SESSIONS.DAT.
+    void DateSession();
+    // Appends the log lines of the last distribution to SESSIONS.DAT, after the session's
+    // date line while that is not written, in one write; false when they could not be written.
     bool AppendLogLines(std::string_view homeDirectory);
-    // Writes SESSION.TXT anew from the result lines and hands it to the print action; false,
-    // printing nothing, when it could not be written.
+    // Writes SESSION.TXT anew from the result lines (servers, then their definitions and
+    // errors, indented) and hands it to the print action; false, printing nothing, when it
+    // could not be written.
     bool PrintReport(std::string_view homeDirectory);
 
     const std::vector<std::string>& LogLines() const { return m_astrLogLines; }
@@ -57,6 +58,7 @@ private:
     std::vector<std::string> m_astrLogLines;
     std::vector<std::string> m_astrResultLines;
     std::string m_strStatusText;
+    std::string m_strPendingHeader; // the date line, with its line end, until it is written
     bool m_bHeaderWritten = false;
 };
 

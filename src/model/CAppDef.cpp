@@ -39,6 +39,15 @@ std::string TwoDigitYearDate(const std::string& date)
     return shortened;
 }
 
+// A line with no value deletes the key.
+void StoreLine(const DefinitionsLayout& layout, int number, const CAppDef::Line& line)
+{
+    if (line.value)
+        layout.WriteLine(number, line.suffix, *line.value);
+    else
+        layout.DeleteLine(number, line.suffix);
+}
+
 bool IsOneValueOp(const std::string& op)
 {
     return op == "E" || op == "G" || op == "L";
@@ -51,14 +60,16 @@ void CAppDef::WriteToServer(Profile& profile, SessionSink& sink, std::string_vie
     const DefinitionsLayout layout(profile, serverIni);
     CorrectCriteria();
     for (const Line& line : ServerLines(layout.Version())) {
-        if (line.value) {
-            layout.WriteLine(number, line.suffix, *line.value);
-            sink.AddLogLine(ApplicationKey(number, line.suffix) + "=" + *line.value);
-        } else {
-            layout.DeleteLine(number, line.suffix);
-            sink.AddLogLine(ApplicationKey(number, line.suffix) + "=" + std::string(kSuiteLineDeleted));
-        }
+        StoreLine(layout, number, line);
+        sink.AddLogLine(ApplicationKey(number, line.suffix) + "=" +
+                        (line.value ? *line.value : std::string(kSuiteLineDeleted)));
     }
+}
+
+void CAppDef::WriteLines(const DefinitionsLayout& layout, int number) const
+{
+    for (const Line& line : ServerLines(layout.Version()))
+        StoreLine(layout, number, line);
 }
 
 void CAppDef::CorrectCriteria()
@@ -143,11 +154,12 @@ bool CAppDef::CanBeWritten(std::string_view serverVersion) const
     });
 }
 
-void CAppDef::BlankUnwritableCharacters()
+void CAppDef::FitToDefinitionsFile()
 {
-    // Every text member: the lines are made of them, and what is shown comes from them.
+    m_strName = BlankUnwritable(std::move(m_strName), kMostNameLength);
+    // Every other text member: the lines are made of them, and what is shown comes from them.
     std::string* const texts[] = {
-        &m_strType, &m_strName, &m_strCode, &m_strEarlyDetection, &m_strMonitorMode, &m_strQueuing,
+        &m_strType, &m_strCode, &m_strEarlyDetection, &m_strMonitorMode, &m_strQueuing,
         &m_strMailUnavailable, &m_strMailUnauthorized, &m_strMailLimit, &m_strTimesAllowed,
         &m_strDrives, &m_strPath, &m_strFileName,
         &m_strSizeOp, &m_strSizeLow, &m_strSizeHigh,
@@ -157,13 +169,15 @@ void CAppDef::BlankUnwritableCharacters()
         &m_strCostPerTime, &m_strCostPerAccess, &m_strCostUnit, &m_strEnterpriseId,
     };
     for (std::string* text : texts)
-        *text = BlankUnwritable(std::move(*text));
+        *text = BlankUnwritable(std::move(*text), kMostValueLength);
     for (std::string& component : m_astrComponents)
-        component = BlankUnwritable(std::move(component));
+        component = BlankUnwritable(std::move(component), kMostValueLength);
 }
 
-std::string BlankUnwritable(std::string text)
+std::string BlankUnwritable(std::string text, size_t most)
 {
+    if (text.size() > most)
+        text.resize(most);
     for (size_t at = 0; (at = text.find_first_of(kUnwritable, at)) != std::string::npos; ++at)
         text[at] = ' ';
     return text;

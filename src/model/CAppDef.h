@@ -9,8 +9,16 @@
 
 namespace pld {
 
+class DefinitionsLayout;
 class Profile;
 class SessionSink;
+
+// The most characters a reader of a server's files takes back of one value: the profile
+// reads' 256-byte buffer.
+inline constexpr size_t kMostValueLength = 255;
+// A name that comes back whole on its main line, after the type and platform ("P;W3X;"),
+// with a code of up to eight characters after it (every numbered code has at most eight).
+inline constexpr size_t kMostNameLength = kMostValueLength - 16;
 
 // One application definition: how the agents recognise a program (or a suite of programs)
 // and how they treat it. Values are held as the text the server definitions file stores:
@@ -40,6 +48,9 @@ public:
     // Profile writes are not checked: the caller has made sure the server is there and
     // that CanBeWritten.
     void WriteToServer(Profile& profile, SessionSink& sink, std::string_view serverIni, int number);
+    // The lines of ServerLines as definition number of the layout, as they stand: neither
+    // corrected nor logged. For a caller that measures what a write makes of the files.
+    void WriteLines(const DefinitionsLayout& layout, int number) const;
     // What WriteToServer corrects: the licence-limit mail that does not match the mode, and
     // the size and date values that their comparison letters do not use.
     void CorrectCriteria();
@@ -48,9 +59,11 @@ public:
     std::vector<Line> ServerLines(std::string_view serverVersion) const;
     // Whether a definitions file can hold every line: no value holds CR, LF or NUL.
     bool CanBeWritten(std::string_view serverVersion) const;
-    // Turns every CR, LF and NUL of the record's texts into a blank: a definitions file
-    // cannot hold them, and one refused line would leave a hole in a server's numbering.
-    void BlankUnwritableCharacters();
+    // Makes the record's texts what a definitions file can hold and its readers take back:
+    // every CR, LF and NUL becomes a blank (a refused line would leave a hole in a server's
+    // numbering), every text keeps at most kMostValueLength characters and the name at most
+    // kMostNameLength (a longer value could only grow a server's files, never be read back).
+    void FitToDefinitionsFile();
 
     int m_bGenericCriteria = 1;
     int m_bUseVersionBlock = 0;
@@ -106,7 +119,8 @@ private:
     CAppDef(const CAppDef&) = default;
 };
 
-// The text with every CR, LF and NUL, which no definitions file can hold, made a blank.
-std::string BlankUnwritable(std::string text);
+// The text with every CR, LF and NUL, which no definitions file can hold, made a blank, and
+// cut to `most` characters.
+std::string BlankUnwritable(std::string text, size_t most = std::string::npos);
 
 } // namespace pld

@@ -43,9 +43,9 @@ std::unique_ptr<CAppDef> CAppDefList::NewRecord() const
 
 int CAppDefList::Add(std::unique_ptr<CAppDef> record)
 {
-    // Every source passes here: what a definitions file cannot hold goes before anything is
-    // shown, chosen or written.
-    record->BlankUnwritableCharacters();
+    // Every source passes here: what a definitions file cannot hold, or its readers take
+    // back, goes before anything is shown, chosen or written.
+    record->FitToDefinitionsFile();
     try {
         std::unique_ptr<CAppDef> blank;
         if (m_nLast == -1)

@@ -31,8 +31,9 @@ public:
     // A record with every default.
     std::unique_ptr<CAppDef> NewRecord() const;
     // Stores the record after the last one, putting the blank slot 0 first when the
-    // collection is empty. 0, with the collection unchanged, when memory runs out. Line
-    // breaks and NULs in the record's texts become blanks (CAppDef::BlankUnwritableCharacters).
+    // collection is empty. 0, with the collection unchanged, when memory runs out. The
+    // record's texts are made what a definitions file holds and its readers take back
+    // (CAppDef::FitToDefinitionsFile).
     int Add(std::unique_ptr<CAppDef> record);
     // The index of the last record: -1 when empty, 0 with only the blank slot.
     int GetCount() const { return m_nLast; }

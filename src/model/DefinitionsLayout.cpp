@@ -75,4 +75,12 @@ void DefinitionsLayout::DeleteLine(int number, std::string_view suffix) const
     m_profile.DeleteKey(m_strFile, m_strSection, Key(number, suffix));
 }
 
+int DefinitionsLayout::CountReadable(int most) const
+{
+    int count = 0;
+    while (count < most && !ReadLine(count + 1).empty())
+        ++count;
+    return count;
+}
+
 } // namespace pld

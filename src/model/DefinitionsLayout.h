@@ -42,6 +42,9 @@ public:
     std::string ReadLine(int number, std::string_view suffix = {}) const;
     void WriteLine(int number, std::string_view suffix, std::string_view value) const;
     void DeleteLine(int number, std::string_view suffix) const;
+    // The definitions every reader finds: those numbered 1, 2 ... up to the first missing
+    // main line, `most` at the most.
+    int CountReadable(int most) const;
 
 private:
     Profile& m_profile;

@@ -1,16 +1,14 @@
 #include "platform/DbaseTable.h"
 
-#include <shapefil.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
 
+#include "platform/DbaseFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/PathResolver.h"
 #include "platform/Text.h"
@@ -19,129 +17,40 @@ namespace pld {
 
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 32;
-constexpr char kDeletedMark = '*';
-
-// The file as shapelib's input hooks see it: the bytes read at open, never written.
-struct MemoryFile {
-    std::string bytes;
-    std::size_t position = 0;
-};
-
-MemoryFile& AsMemoryFile(SAFile file)
-{
-    return *reinterpret_cast<MemoryFile*>(file);
-}
-
-// shapelib asks its hooks for files by name and cannot be handed one, so the file being
-// opened waits here for the first FOpen of the open call on this thread. Later ones (the
-// code page companion file) find nothing.
-thread_local MemoryFile* t_fileBeingOpened = nullptr;
-
-SAFile MemoryOpen(const char* /*name*/, const char* /*access*/)
-{
-    return reinterpret_cast<SAFile>(std::exchange(t_fileBeingOpened, nullptr));
-}
-
-// As fread: whole items only, never past the end.
-SAOffset MemoryRead(void* buffer, SAOffset size, SAOffset count, SAFile handle)
-{
-    MemoryFile& file = AsMemoryFile(handle);
-    if (size == 0 || count == 0)
-        return 0;
-    const std::size_t available = file.bytes.size() - file.position;
-    const std::size_t items = std::min<std::size_t>(count, available / size);
-    std::memcpy(buffer, file.bytes.data() + file.position, items * size);
-    file.position += items * size;
-    return items;
-}
-
-SAOffset MemoryWrite(void*, SAOffset, SAOffset, SAFile)
-{
-    return 0;
-}
-
-// As fseek, except that a position past the end fails, so reads never start outside.
-SAOffset MemorySeek(SAFile handle, SAOffset offset, int whence)
-{
-    MemoryFile& file = AsMemoryFile(handle);
-    const std::size_t base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? file.bytes.size() : 0;
-    if (offset > file.bytes.size() - base)
-        return static_cast<SAOffset>(-1);
-    file.position = base + offset;
-    return 0;
-}
-
-SAOffset MemoryTell(SAFile handle)
-{
-    return AsMemoryFile(handle).position;
-}
-
-int MemoryFlush(SAFile)
-{
-    return 0;
-}
-
-// The table owns the file; shapelib only lets go of it.
-int MemoryClose(SAFile)
-{
-    return 0;
-}
-
-int MemoryRemove(const char*)
-{
-    return -1;
-}
-
-// shapelib's diagnostics go nowhere: the callers report failures in their own words.
-void IgnoreError(const char*) {}
-
-struct HandleCloser {
-    void operator()(DBFInfo* handle) const { DBFClose(handle); }
-};
-
-DBFInfo* OpenWithShapelib(MemoryFile& file)
-{
-    SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
-    hooks.FOpen = MemoryOpen;
-    hooks.FRead = MemoryRead;
-    hooks.FWrite = MemoryWrite;
-    hooks.FSeek = MemorySeek;
-    hooks.FTell = MemoryTell;
-    hooks.FFlush = MemoryFlush;
-    hooks.FClose = MemoryClose;
-    hooks.Remove = MemoryRemove;
-    hooks.Error = IgnoreError;
-    t_fileBeingOpened = &file;
-    DBFInfo* handle = DBFOpenLL("table.dbf", "rb", &hooks);
-    t_fileBeingOpened = nullptr;
-    return handle;
-}
-
 unsigned Byte(std::string_view bytes, std::size_t at)
 {
     return static_cast<unsigned char>(bytes[at]);
 }
 
+unsigned Word(std::string_view bytes, std::size_t at)
+{
+    return Byte(bytes, at) | Byte(bytes, at + 1) << 8;
+}
+
+std::uint32_t DoubleWord(std::string_view bytes, std::size_t at)
+{
+    return Word(bytes, at) | static_cast<std::uint32_t>(Word(bytes, at + 2)) << 16;
+}
+
 struct FileHeader {
+    std::size_t recordCount = 0;
     std::size_t headerLength = 0;
     std::size_t recordLength = 0;
 };
 
-// The size fields of the header, when they fit the file. shapelib allocates and seeks by
-// them, so nothing goes to it before this check.
+// The header's sizes, when they fit the file.
 std::optional<FileHeader> ReadFileHeader(std::string_view bytes)
 {
-    if (bytes.size() < kFileHeaderSize)
+    if (bytes.size() < dbase::kFileHeaderSize)
         return std::nullopt;
     // dBASE III and IV, with or without memo flags. Level 7 tables (version 4) describe
     // their fields in another layout.
-    if ((Byte(bytes, 0) & 0x07) != 3)
+    if ((Byte(bytes, dbase::kVersionAt) & 0x07) != 3)
         return std::nullopt;
-    const FileHeader header{Byte(bytes, 8) | Byte(bytes, 9) << 8, Byte(bytes, 10) | Byte(bytes, 11) << 8};
+    const FileHeader header{DoubleWord(bytes, dbase::kRecordCountAt), Word(bytes, dbase::kHeaderLengthAt),
+                            Word(bytes, dbase::kRecordLengthAt)};
     // The field descriptors end with a terminator byte, so a header holds more than 32 bytes.
-    if (header.headerLength <= kFileHeaderSize || header.headerLength > bytes.size() || header.recordLength == 0)
+    if (header.headerLength <= dbase::kFileHeaderSize || header.headerLength > bytes.size() || header.recordLength == 0)
         return std::nullopt;
     return header;
 }
@@ -188,10 +97,16 @@ std::string_view TrimBlanks(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-DbaseValue TextValue(std::string_view field)
+// Text ends at the first NUL byte; trailing blanks are padding.
+std::string_view PaddedText(std::string_view field)
 {
     field = field.substr(0, field.find('\0'));
-    return std::string(field.substr(0, field.find_last_not_of(' ') + 1));
+    return field.substr(0, field.find_last_not_of(' ') + 1);
+}
+
+DbaseValue TextValue(std::string_view field)
+{
+    return std::string(PaddedText(field));
 }
 
 // Blank, or stars (a number too wide for its column), is null, and so is anything that is
@@ -247,15 +162,36 @@ DbaseValue DecodeField(char type, std::string_view field)
     }
 }
 
+// The fields the header describes: the descriptors that lie wholly inside the header length,
+// up to the terminator. Null when the fields do not fit in a record.
+std::optional<std::vector<Column>> ReadColumns(std::string_view bytes, const FileHeader& header)
+{
+    std::vector<Column> columns;
+    std::size_t offset = 1; // after the deletion flag
+    const std::size_t descriptors = (header.headerLength - dbase::kFileHeaderSize) / dbase::kDescriptorSize;
+    for (std::size_t i = 0; i < descriptors; ++i) {
+        const std::string_view descriptor = bytes.substr(dbase::kFileHeaderSize + i * dbase::kDescriptorSize, dbase::kDescriptorSize);
+        if (descriptor[0] == dbase::kHeaderTerminator)
+            break;
+        // One byte whatever the type: the decimals byte of a text field is no high byte of its
+        // width, since writers put other things there.
+        const std::size_t width = Byte(descriptor, dbase::kWidthAt);
+        if (width > header.recordLength - offset)
+            return std::nullopt;
+        columns.push_back({std::string(PaddedText(descriptor.substr(0, dbase::kNameSize))), descriptor[dbase::kTypeAt], offset, width});
+        offset += width;
+    }
+    return columns;
+}
+
 } // namespace
 
 struct DbaseTable::Impl {
-    MemoryFile file;
-    // After the file, so that it is closed before the file goes.
-    std::unique_ptr<DBFInfo, HandleCloser> handle;
+    std::string bytes;
     std::vector<Column> columns;
-    // Record numbers of the rows that are not deleted, in the current order.
-    std::vector<int> rows;
+    std::size_t recordLength = 0;
+    // Where the records that are not deleted start in the file, in the current order.
+    std::vector<std::size_t> rows;
 };
 
 DbaseTable::DbaseTable(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -276,37 +212,22 @@ std::unique_ptr<DbaseTable> DbaseTable::FromBytes(std::string bytes)
     const std::optional<FileHeader> header = ReadFileHeader(bytes);
     if (!header)
         return nullptr;
-    auto impl = std::make_unique<Impl>();
-    impl->file.bytes = std::move(bytes);
-    impl->handle.reset(OpenWithShapelib(impl->file));
-    if (!impl->handle)
+    std::optional<std::vector<Column>> columns = ReadColumns(bytes, *header);
+    if (!columns)
         return nullptr;
-    DBFInfo* handle = impl->handle.get();
-
-    std::size_t offset = 1; // after the deletion mark
-    for (int i = 0; i < DBFGetFieldCount(handle); ++i) {
-        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        int width = 0;
-        int decimals = 0;
-        DBFGetFieldInfo(handle, i, name, &width, &decimals);
-        const auto fieldWidth = static_cast<std::size_t>(width);
-        // Every value is cut out of the record by these, whatever shapelib checked.
-        if (offset + fieldWidth > header->recordLength)
-            return nullptr;
-        impl->columns.push_back({name, DBFGetNativeFieldType(handle, i), offset, fieldWidth});
-        offset += fieldWidth;
-    }
+    auto impl = std::make_unique<Impl>();
+    impl->columns = std::move(*columns);
+    impl->recordLength = header->recordLength;
 
     // The record count may claim more than the file holds; only whole records are rows.
-    const std::size_t recordsInFile = (impl->file.bytes.size() - header->headerLength) / header->recordLength;
-    const int records = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(DBFGetRecordCount(handle)), recordsInFile));
-    for (int record = 0; record < records; ++record) {
-        const char* tuple = DBFReadTuple(handle, record);
-        if (tuple == nullptr)
-            break;
-        if (tuple[0] != kDeletedMark)
-            impl->rows.push_back(record);
+    const std::size_t recordsInFile = (bytes.size() - header->headerLength) / header->recordLength;
+    const std::size_t records = std::min(header->recordCount, recordsInFile);
+    for (std::size_t record = 0; record < records; ++record) {
+        const std::size_t start = header->headerLength + record * header->recordLength;
+        if (bytes[start] != dbase::kDeletedFlag)
+            impl->rows.push_back(start);
     }
+    impl->bytes = std::move(bytes);
     return std::unique_ptr<DbaseTable>(new DbaseTable(std::move(impl)));
 }
 
@@ -347,7 +268,7 @@ bool DbaseTable::OrderBy(std::string_view column)
     std::vector<std::size_t> order(GetRowCount());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return SortsBefore(keys[a], keys[b]); });
-    std::vector<int> rows;
+    std::vector<std::size_t> rows;
     rows.reserve(order.size());
     for (const std::size_t position : order)
         rows.push_back(m_impl->rows[position]);
@@ -357,11 +278,9 @@ bool DbaseTable::OrderBy(std::string_view column)
 
 DbaseValue DbaseTable::GetValue(std::size_t row, std::size_t column) const
 {
-    const char* record = DBFReadTuple(m_impl->handle.get(), m_impl->rows.at(row));
-    if (record == nullptr)
-        return {};
     const Column& field = m_impl->columns.at(column);
-    return DecodeField(field.type, std::string_view(record + field.offset, field.width));
+    const std::string_view record = std::string_view(m_impl->bytes).substr(m_impl->rows.at(row), m_impl->recordLength);
+    return DecodeField(field.type, record.substr(field.offset, field.width));
 }
 
 } // namespace pld

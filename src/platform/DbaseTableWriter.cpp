@@ -1,49 +1,52 @@
 #include "platform/DbaseTableWriter.h"
 
-#include <shapefil.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <stdexcept>
-#include <system_error>
 
+#include "platform/DbaseFormat.h"
 #include "platform/FileSystem.h"
 
 namespace pld {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(DBFInfo* handle) const { DBFClose(handle); }
-};
+// A fixed date of the last update, so that a table's bytes do not depend on the day it is
+// written: 26 July 1995.
+constexpr unsigned char kUpdateDate[] = {95, 7, 26};
+// The language driver mark of the Windows ANSI code page.
+constexpr unsigned char kAnsiLanguageDriver = 0x57;
+constexpr std::size_t kMaxLength = 0xFFFF;
 
-// shapelib only writes named files: the table is built in a folder of its own, which goes
-// with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pldadd-dbf-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a folder to build a dBASE table in");
-        m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+void PutWord(std::string& bytes, std::size_t at, std::size_t value)
+{
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
 
-    const std::filesystem::path& Path() const { return m_path; }
+void PutDoubleWord(std::string& bytes, std::size_t at, std::size_t value)
+{
+    PutWord(bytes, at, value & 0xFFFF);
+    PutWord(bytes, at + 2, (value >> 16) & 0xFFFF);
+}
 
-private:
-    std::filesystem::path m_path;
-};
+void CheckStorable(const DbaseField& field)
+{
+    if (field.name.size() > dbase::kMaxNameLength || field.width < 1 ||
+        static_cast<std::size_t>(field.width) > dbase::kMaxWidth)
+        throw std::invalid_argument("a dBASE table cannot hold the field " + field.name);
+}
+
+// The cell as the file stores it: cut to the field's width, padded with blanks, numbers
+// right-aligned.
+std::string Cell(const DbaseField& field, std::string text)
+{
+    const auto width = static_cast<std::size_t>(field.width);
+    const bool numeric = field.type == 'N' || field.type == 'F';
+    if (numeric && text.size() < width)
+        text.insert(0, width - text.size(), ' ');
+    text.resize(width, ' ');
+    return text;
+}
 
 } // namespace
 
@@ -73,38 +76,43 @@ DbaseTableWriter& DbaseTableWriter::SetVersion(unsigned char version)
 
 std::string DbaseTableWriter::Bytes() const
 {
-    const ScratchFolder scratch;
-    const std::string path = (scratch.Path() / "table.dbf").string();
-    {
-        const std::unique_ptr<DBFInfo, HandleCloser> handle(DBFCreate(path.c_str()));
-        if (!handle)
-            throw std::runtime_error("shapelib cannot create " + path);
+    const std::size_t headerLength = dbase::kFileHeaderSize + m_fields.size() * dbase::kDescriptorSize + 1;
+    std::size_t recordLength = 1;
+    for (const DbaseField& field : m_fields) {
+        CheckStorable(field);
+        recordLength += static_cast<std::size_t>(field.width);
+    }
+    if (headerLength > kMaxLength || recordLength > kMaxLength)
+        throw std::invalid_argument("a dBASE table cannot hold so many fields");
+
+    std::string bytes(headerLength, '\0');
+    bytes[dbase::kVersionAt] = static_cast<char>(m_version);
+    std::copy(std::begin(kUpdateDate), std::end(kUpdateDate), bytes.begin() + dbase::kUpdateDateAt);
+    PutDoubleWord(bytes, dbase::kRecordCountAt, m_rows.size());
+    PutWord(bytes, dbase::kHeaderLengthAt, headerLength);
+    PutWord(bytes, dbase::kRecordLengthAt, recordLength);
+    bytes[dbase::kLanguageDriverAt] = static_cast<char>(kAnsiLanguageDriver);
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const DbaseField& field = m_fields[i];
+        const std::size_t at = dbase::kFileHeaderSize + i * dbase::kDescriptorSize;
+        bytes.replace(at, field.name.size(), field.name);
+        bytes[at + dbase::kTypeAt] = field.type;
+        bytes[at + dbase::kWidthAt] = static_cast<char>(field.width);
+        // A text field's decimals byte stays 0.
+        if (field.type != 'C')
+            bytes[at + dbase::kDecimalsAt] = static_cast<char>(field.decimals);
+    }
+    bytes.back() = dbase::kHeaderTerminator;
+
+    bytes.reserve(headerLength + m_rows.size() * recordLength + 1);
+    for (const Row& row : m_rows) {
+        bytes += row.deleted ? dbase::kDeletedFlag : dbase::kKeptFlag;
         for (const DbaseField& field : m_fields) {
-            if (DBFAddNativeFieldType(handle.get(), field.name.c_str(), field.type, field.width, field.decimals) < 0)
-                throw std::runtime_error("shapelib refuses the field " + field.name);
-        }
-        for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
-            const Row& cells = m_rows[static_cast<size_t>(row)];
-            for (int column = 0; column < static_cast<int>(m_fields.size()); ++column) {
-                const DbaseField& field = m_fields[static_cast<size_t>(column)];
-                const auto cell = cells.cells.find(field.name);
-                std::string text = cell == cells.cells.end() ? std::string() : cell->second;
-                const bool numeric = field.type == 'N' || field.type == 'F';
-                if (numeric && text.size() < static_cast<size_t>(field.width))
-                    text.insert(0, static_cast<size_t>(field.width) - text.size(), ' ');
-                DBFWriteAttributeDirectly(handle.get(), row, column, text.data());
-            }
-            if (cells.deleted)
-                DBFMarkRecordDeleted(handle.get(), row, 1);
+            const auto cell = row.cells.find(field.name);
+            bytes += Cell(field, cell == row.cells.end() ? std::string() : cell->second);
         }
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        throw std::runtime_error("cannot read back " + path);
-    if (bytes.empty())
-        throw std::runtime_error("shapelib wrote nothing to " + path);
-    bytes[0] = static_cast<char>(m_version);
+    bytes += dbase::kEndOfFile;
     return bytes;
 }
 

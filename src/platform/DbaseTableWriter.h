@@ -16,10 +16,9 @@ struct DbaseField {
     int decimals = 0;
 };
 
-// Builds dBASE tables with shapelib. Cells are given as the file stores them: numbers as
+// Builds dBASE III tables. Cells are given as the file stores them, as raw bytes: numbers as
 // digits (right-aligned here, as dBASE writes them), dates as YYYYMMDD, logicals as one
-// letter; a field a row does not name stays blank. The cells are written as raw text,
-// because shapelib's typed writers reformat numbers and drop logicals other than T and F.
+// letter; a cell wider than its field is cut, and a field a row does not name stays blank.
 class DbaseTableWriter {
 public:
     explicit DbaseTableWriter(std::vector<DbaseField> fields);
@@ -27,10 +26,11 @@ public:
     // Cells by field name; naming a field the table lacks throws std::invalid_argument.
     DbaseTableWriter& AddRow(std::map<std::string, std::string> cells);
     DbaseTableWriter& MarkLastRowDeleted();
-    // The first byte of the file: 0x03 as shapelib writes it, 0x8B for dBASE IV with memo ...
+    // The first byte of the file: 0x03 for dBASE III (the default), 0x8B for dBASE IV with memo ...
     DbaseTableWriter& SetVersion(unsigned char version);
 
-    // The whole table file. Throws std::runtime_error when shapelib cannot build it.
+    // The whole table file. Throws std::invalid_argument for a field the format cannot hold:
+    // a name over 10 characters, a width outside 1 to 255, too many or too wide fields.
     std::string Bytes() const;
     // Replaces the file at the host path with the table; false when it could not be written.
     bool WriteTo(FileSystem& files, const std::filesystem::path& file) const;

@@ -70,4 +70,9 @@ bool Profile::WriteSection(std::string_view file, std::string_view section, cons
     return m_files.WriteSection(Resolve(file), section, entries);
 }
 
+std::size_t Profile::StoredSize(std::string_view file)
+{
+    return m_files.StoredSize(Resolve(file));
+}
+
 } // namespace pld

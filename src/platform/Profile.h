@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ public:
     bool DeleteSection(std::string_view file, std::string_view section);
     // Replaces the whole section with these "key=value" entries.
     bool WriteSection(std::string_view file, std::string_view section, const std::vector<std::string>& entries);
+    // ProfileFiles::StoredSize of the file.
+    std::size_t StoredSize(std::string_view file);
 
     ProfileFiles& Files() { return m_files; }
 

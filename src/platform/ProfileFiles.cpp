@@ -215,6 +215,12 @@ std::uint32_t ProfileFiles::GetInt(const std::filesystem::path& file, std::strin
 
 bool ProfileFiles::IsReadable(const std::filesystem::path& file) { return Open(file).readable; }
 
+std::size_t ProfileFiles::StoredSize(const std::filesystem::path& file)
+{
+    const CachedFile& cached = Open(file);
+    return cached.readable ? cached.document.Serialize().size() : 0;
+}
+
 bool ProfileFiles::WriteString(const std::filesystem::path& file, std::string_view section,
                                std::optional<std::string_view> key, std::optional<std::string_view> value)
 {
@@ -261,6 +267,8 @@ bool ProfileFiles::Write(const std::filesystem::path& file, Operation operation)
     CachedFile& cached = Open(file);
     if (!cached.readable)
         return false; // never overwrite a file whose content we do not know
+    if (m_batchDepth > 0 && cached.pending.empty())
+        cached.unchanged = cached.document;
     switch (Apply(cached.document, operation)) {
     case IniDocument::Change::Refused: return false;
     case IniDocument::Change::Unchanged: return true;
@@ -275,7 +283,8 @@ bool ProfileFiles::Write(const std::filesystem::path& file, Operation operation)
 
 bool ProfileFiles::Store(const std::filesystem::path& file, CachedFile& cached)
 {
-    if (!m_fileSystem.ReplaceFile(file, cached.document.Serialize())) {
+    const std::string text = cached.document.Serialize();
+    if (text.size() > kMostFileBytes || !m_fileSystem.ReplaceFile(file, text)) {
         m_cache.erase(HostPathText(file)); // the copy holds what the file does not
         return false;
     }
@@ -293,6 +302,7 @@ bool ProfileFiles::CommitBatch()
             continue;
         CachedFile& cached = it->second;
         cached.checked = false;
+        cached.unchanged.reset();
         if (cached.pending.empty())
             continue;
         const std::vector<Operation> operations = std::exchange(cached.pending, {});
@@ -324,10 +334,12 @@ void ProfileFiles::DiscardBatch()
         const auto it = m_cache.find(name);
         if (it == m_cache.end())
             continue;
-        if (it->second.pending.empty())
-            it->second.checked = false;
-        else
-            m_cache.erase(it); // the copy holds writes the file will never get
+        CachedFile& cached = it->second;
+        cached.checked = false;
+        cached.pending.clear();
+        // The file never got the batch's writes.
+        if (cached.unchanged)
+            cached.document = *std::exchange(cached.unchanged, std::nullopt);
     }
 }
 

@@ -38,7 +38,8 @@ struct ProfileList {
 //   key reads and writes only).
 // - Every write replaces the file atomically through FileSystem::ReplaceFile and reports
 //   failure; a failed write leaves the file as it was and drops the cached copy. A write
-//   that changes nothing (same value, missing key deleted) does not touch the file.
+//   that changes nothing (same value, missing key deleted) does not touch the file. A file
+//   that would grow beyond kMostFileBytes is not written: it could not be read back.
 // - Parsed files are cached: each call checks the file's size and modification time once
 //   (FileSystem::Status) and parses again only when they changed. A write checks before and
 //   stamps the cache after it. Changes that keep size and modification time (the same
@@ -85,6 +86,10 @@ public:
     // defaults for it and writes are refused. A missing file reads as empty and counts as
     // readable.
     bool IsReadable(const std::filesystem::path& file);
+    // The bytes the file holds once the writes made so far, those of the running batch
+    // included, are stored: what a write is measured against kMostFileBytes by. 0 for a file
+    // that cannot be read.
+    std::size_t StoredSize(const std::filesystem::path& file);
 
     // WritePrivateProfileStringA: no key deletes the section, no value deletes the key.
     bool WriteString(const std::filesystem::path& file, std::string_view section,
@@ -114,6 +119,9 @@ private:
         bool readable = true;            // false: it exists but could not be read
         bool checked = false;            // checked in the running batch: trusted until it ends
         std::vector<Operation> pending;  // writes of the running batch not yet committed
+        // The document as the running batch found it, before its first write: what a
+        // discarded batch leaves, as the file still holds it.
+        std::optional<IniDocument> unchanged;
     };
 
     CachedFile& Open(const std::filesystem::path& file);
@@ -142,7 +150,8 @@ private:
 // are done again on its new content, as Windows' read-modify-write would have done. A file
 // that cannot be written keeps its old content and is dropped from the cache.
 // Leaving the scope normally commits; leaving it by an exception discards the pending
-// writes (the files stay as they were). Discard() drops them explicitly. A Batch opened
+// writes (the files stay as they were, and so do their cached copies). Discard() drops them
+// explicitly: a batch may be used to see what writes would make of a file. A Batch opened
 // inside another joins it: only the outermost one writes.
 class ProfileFiles::Batch {
 public:

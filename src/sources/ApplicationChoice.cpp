@@ -29,6 +29,16 @@ int LargestServerApplications(Profile& profile, const std::vector<std::string>& 
     return largest;
 }
 
+int LargestServerDefinitions(Profile& profile, const std::vector<std::string>& servers)
+{
+    int largest = 0;
+    for (const std::string& server : servers) {
+        const DefinitionsLayout layout(profile, JoinPath(server, kServerIniName));
+        largest = std::max(largest, layout.CountReadable(CAppDefList::m_nMaxApps));
+    }
+    return largest;
+}
+
 int SelectionLimit(int largestApplications)
 {
     return CAppDefList::m_nMaxApps - largestApplications;

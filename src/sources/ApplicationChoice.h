@@ -17,6 +17,12 @@ class Profile;
 // server directories, at least 0: one more than the user-defined definitions a server holds.
 int LargestServerApplications(Profile& profile, const std::vector<std::string>& servers);
 
+// The most definitions one of these servers holds where every reader finds them (from
+// number 1 up to the first missing one, where its version keeps them), whatever their
+// Applications says: a distribution gives new definitions the numbers after them. A server
+// out of reach holds none.
+int LargestServerDefinitions(Profile& profile, const std::vector<std::string>& servers);
+
 // How many definitions may be checked when the fullest server of the group reports
 // `largestApplications`.
 int SelectionLimit(int largestApplications);

@@ -106,7 +106,7 @@ std::unique_ptr<CAppDef> RecordFromEntry(const CAppDefList& list, const CDateFor
                                      : 0;
     record->m_strName = record->m_strVerProduct + "[" + record->m_strFileName + "]";
     // As the collection will hold it, so that entries merge by the name it will show.
-    record->BlankUnwritableCharacters();
+    record->FitToDefinitionsFile();
     return record;
 }
 

@@ -296,7 +296,7 @@ void CMainDlg::StartDistribution()
         return;
     }
     if (!m_app.m_strHomeDirectory.empty())
-        m_session.WriteSessionHeader(m_app.m_strHomeDirectory);
+        m_session.DateSession();
     definitions->SetSourceKind(m_app.m_nSourceMethod);
     definitions->SetSourcePath(m_app.m_strShortCurrentServer);
 

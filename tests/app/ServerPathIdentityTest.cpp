@@ -31,7 +31,8 @@ TEST(PickedServerPathTest, DriveAndNetworkFormsAreUpperCasedAndHostPathsKeptAsGi
 }
 
 // Drive F: is a folder of the test and the network connection \\SERVER\SHARE; the servers SRC
-// and OTHER lie on it, LINK is a symbolic link to SRC and NOTES a file.
+// and OTHER lie on it, LINK is a symbolic link to SRC, ALIAS a folder whose SYSTEM folder is a
+// link to SRC's, and NOTES a file.
 class IsSameServerTest : public testing::Test {
 protected:
     IsSameServerTest() : platform(Drives())
@@ -39,7 +40,9 @@ protected:
         root.Write("f/SRC/SYSTEM/PLD.INI", "");
         root.Write("f/OTHER/SYSTEM/PLD.INI", "");
         root.Write("f/NOTES", "");
-        linked = test::MakeSymlink(root.Path() / "f" / "SRC", root.Path() / "f" / "LINK");
+        std::filesystem::create_directories(root.Path() / "f" / "ALIAS");
+        linked = test::MakeSymlink(root.Path() / "f" / "SRC", root.Path() / "f" / "LINK") &&
+                 test::MakeSymlink(root.Path() / "f" / "SRC" / "SYSTEM", root.Path() / "f" / "ALIAS" / "SYSTEM");
     }
 
     DriveTable Drives()
@@ -79,6 +82,9 @@ TEST_F(IsSameServerTest, PathsAreTheSameServerWhenTheyReachOneFolder)
         {"F:\\SRC", host, true},
         {"\\\\SERVER\\SHARE\\SRC", host + "/SYSTEM/..", true},
         {"F:\\LINK", "F:\\SRC", true}, // a link reaches the folder it points to
+        {"F:\\ALIAS", "F:\\SRC", true},  // one SYSTEM folder: the same definitions, keys and lock
+        {"F:\\ALIAS", "F:\\LINK", true},
+        {"F:\\ALIAS", "F:\\OTHER", false},
         {"F:\\SRC", "F:\\OTHER", false},
         {"F:\\SRC", "F:\\SRC\\SYSTEM", false},
         // Nothing shows where a path out of reach leads, not even when spelled alike.
@@ -89,8 +95,8 @@ TEST_F(IsSameServerTest, PathsAreTheSameServerWhenTheyReachOneFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " / " + c.second);
-        if (!linked && c.first == "F:\\LINK") {
-            test::SkipCase("a link reaches the folder it points to");
+        if (!linked && (c.first == "F:\\LINK" || c.first == "F:\\ALIAS")) {
+            test::SkipCase("through a symbolic link");
             continue;
         }
         EXPECT_EQ(IsSameServer(platform.Paths(), c.first, c.second), c.same);

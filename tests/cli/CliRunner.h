@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,34 @@ inline CliProcess StartCli(const SiteBuilder& site, const TempDir& output, const
 {
     return StartCliProgram(CliProgramName(), "", site, output, args, extraEnvironment, tag);
 }
+
+// pldadd-cli and PLDADM32.DLL copied into a folder of their own that every user may enter,
+// read and run from, for a test that runs the program as another user: the build folder may
+// lie in a private one (a checkout in a home of mode 700) that the other user cannot reach.
+// The program needs no library of the build folder besides (the sanitizer runtimes are
+// the system's).
+class CliForAnyUser {
+public:
+    CliForAnyUser()
+    {
+        namespace fs = std::filesystem;
+        fs::permissions(m_folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+        const fs::path program = CliProgramName();
+        for (const fs::path& file : {program, program.parent_path() / "PLDADM32.DLL"})
+            fs::copy_file(file, m_folder.Path() / file.filename());
+    }
+
+    std::string Program() const
+    {
+        return (m_folder.Path() / std::filesystem::path(CliProgramName()).filename()).string();
+    }
+    // Also the working folder for the program: the test's own may be out of reach too.
+    std::string Folder() const { return m_folder.Path().string(); }
+
+private:
+    TempDir m_folder;
+};
 
 // Waits for a started pldadd-cli and collects what it printed.
 CliRun FinishCli(const TempDir& output, const CliProcess& process);

@@ -126,11 +126,11 @@ TEST_F(DistributeCommandTest, DistributesTheChosenDefinitionsAndRecordsTheSessio
     EXPECT_EQ(messages.str(), first + second + "\r" + std::string(second.size() - 1, ' ') + "\r");
     EXPECT_EQ(Line("F:\\T1", 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
     EXPECT_EQ(Line("F:\\T1", 2), SiteBuilder::SuiteLine("Office", "OFFICE", {"EDIT", "CALC"}));
-    EXPECT_EQ(Line("F:\\T2", 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
-    EXPECT_EQ(Line("F:\\T2", 4), "");
+    EXPECT_EQ(Line("F:\\T2", 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(Line("F:\\T2", 3), "");
     EXPECT_EQ(site.Read("T2/EDIT.LIC").substr(0, 6), std::string("\x03\x00\x03\x00\x22\x01", 6));
     // Identifiers are stamped once and written back to the source by slot; Calc stays local.
-    EXPECT_EQ(Line("F:\\T2", 2, "E"), "S1 (F:\\SRC) - 00001");
+    EXPECT_EQ(Line("F:\\T2", 1, "E"), "S1 (F:\\SRC) - 00001");
     EXPECT_EQ(Line("F:\\SRC", 1, "E"), "S1 (F:\\SRC) - 00001");
     EXPECT_EQ(Line("F:\\SRC", 2, "E"), "");
     EXPECT_EQ(Line("F:\\SRC", 3, "E"), "S1 (F:\\SRC) - 00002");
@@ -138,7 +138,9 @@ TEST_F(DistributeCommandTest, DistributesTheChosenDefinitionsAndRecordsTheSessio
     const std::string sessions = site.Read("HOME/SYSTEM/SESSIONS.DAT");
     EXPECT_EQ(sessions.substr(0, 24), "\t1998/07/04 - 10:30:15\r\n");
     EXPECT_NE(sessions.find("\r\nDefinitions distributed to F:\\T2...\r\n"), std::string::npos);
-    EXPECT_NE(sessions.find("\r\nApplication2=P;W3X;Editor;EDIT;30;10;5;E;;Q;;;;\r\n"), std::string::npos);
+    EXPECT_NE(sessions.find("\r\nApplication1=P;W3X;Editor;EDIT;30;10;5;E;;Q;;;;\r\n",
+                            sessions.find("Definitions distributed to F:\\T2")),
+              std::string::npos);
     EXPECT_EQ(site.Read("HOME/SYSTEM/SESSION.TXT"), "PLDADD session processed 1998/07/04 at 10:30:15\r\n"
                                                     "\r\nEast (F:\\T1)\r\n"
                                                     "  Editor - 3 licenses\r\n"
@@ -209,8 +211,8 @@ TEST_F(DistributeCommandTest, NoneNamedMeansWhatTheWizardsListOffers)
 
     EXPECT_EQ(Run({"--server", "F:\\OWN", "--to", "F:\\T"}), 0) << err.str();
     EXPECT_EQ(out.str(), "<no location name defined> (F:\\T)\n  Editor - 0 licenses\n");
-    EXPECT_EQ(Line("F:\\T", 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
-    EXPECT_EQ(Line("F:\\T", 3), "");
+    EXPECT_EQ(Line("F:\\T", 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(Line("F:\\T", 2), "");
 
     const std::string before = site.Read("T/SYSTEM/PLD.INI");
     EXPECT_EQ(Run({"--server", "F:\\OWN", "--to", "F:\\T", "--select", "pellucidor agent"}), 2);
@@ -366,7 +368,7 @@ TEST_F(DistributeCommandTest, AStoredGroupReceivesWithItsOwnPreferenceAndLicence
     ASSERT_EQ(Run({"--file", PLDADD_TEST_DATA "/pe/testver.exe", "--group", "Sales", "--licenses", "F:\\T3=1"}), 0)
         << err.str() << messages.str();
     EXPECT_EQ(out.str(), "<no location name defined> (F:\\T3)\n  testver.exe - 1 licenses\n");
-    EXPECT_NE(Line("F:\\T3", 2).find(";testver.exe;"), std::string::npos);
+    EXPECT_NE(Line("F:\\T3", 1).find(";testver.exe;"), std::string::npos);
 }
 
 TEST_F(DistributeCommandTest, ADryRunShowsWhatTheRunThenDoesAndWritesNothing)
@@ -376,8 +378,8 @@ TEST_F(DistributeCommandTest, ADryRunShowsWhatTheRunThenDoesAndWritesNothing)
     east.location = "East;E1";
     east.definitions = {{"Calc", "LOCALC", {}, {}}, {"Other", "EDIT", {}, {}}};
     site.AddServer("T1", east);
-    SiteServer full;
-    for (int i = 1; i <= 100; ++i)
+    SiteServer full; // with room for the three definitions
+    for (int i = 1; i <= 98; ++i)
         full.definitions.push_back({"Def" + std::to_string(i), "D" + std::to_string(i), {}, {}});
     site.AddServer("FULL", full);
     SiteServer old;
@@ -403,9 +405,9 @@ TEST_F(DistributeCommandTest, ADryRunShowsWhatTheRunThenDoesAndWritesNothing)
                          "  Calc: kept out: the server keeps its local definition (the answer was no)\n"
                          "  Office: new number 4, 2 licenses\n"
                          "<no location name defined> (F:\\FULL), version 2.9\n"
-                         "  Editor: new number 101, 2 licenses\n"
-                         "  Calc: kept out: the server has no definition number left\n"
-                         "  Office: kept out: the server has no definition number left\n"
+                         "  Editor: new number 99, 2 licenses\n"
+                         "  Calc: new number 100, 2 licenses\n"
+                         "  Office: new number 101, 2 licenses\n"
                          "<no location name defined> (F:\\OLD), version 2.5\n"
                          "  error: Cannot process version 2.5 Pellucidor servers.\n"
                          "<no location name defined> (F:\\NONE)\n"
@@ -456,7 +458,7 @@ TEST_F(DistributeCommandTest, AStoppedDryRunPlansTheServerUnderWayAndNoOther)
     prompts.interruptAtQuestion = true;
     EXPECT_EQ(Run(args), 3);
     EXPECT_EQ(out.str(), "<no location name defined> (F:\\T1), version 2.9\n"
-                         "  Calc: new number 2, 0 licenses\n"
+                         "  Calc: new number 1, 0 licenses\n"
                          "<no location name defined> (F:\\T2), version 2.9\n"
                          "  Calc: kept out: the server keeps its local definition (the answer was no)\n"
                          "Not reached (F:\\T3)\n"
@@ -487,7 +489,7 @@ TEST_F(DistributeCommandTest, TheJsonOfARunNamesEveryServerAndDefinition)
     EXPECT_EQ(out.str(), "{\"dryRun\": false, \"servers\": [{\"path\": \"F:\\\\T\", \"location\": "
                          "\"<no location name defined>\", \"version\": \"2.9\", \"status\": \"written\", "
                          "\"definitions\": [{\"name\": \"Office\", \"type\": \"S\", \"outcome\": \"new\", "
-                         "\"number\": 2, \"code\": \"OFFICE\", \"codeChanged\": false, \"backup\": false, "
+                         "\"number\": 1, \"code\": \"OFFICE\", \"codeChanged\": false, \"backup\": false, "
                          "\"licenses\": 3}], \"errors\": []}]}\n");
 }
 
@@ -499,7 +501,7 @@ TEST_F(DistributeCommandTest, ADryRunLeavesTheAutoDiscoveryCacheUnwritten)
     const auto before = test::SiteSnapshot(site.Root());
 
     EXPECT_EQ(Run({"--autodisc", "F:\\SRC", "--refresh", "--to", "F:\\T", "--dry-run"}), 0) << err.str();
-    EXPECT_NE(out.str().find(": new number 2, 0 licenses\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(": new number 1, 0 licenses\n"), std::string::npos) << out.str();
     EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
 
     // The same without --dry-run writes the cache as the assistant does.

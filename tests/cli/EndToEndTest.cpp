@@ -81,7 +81,7 @@ TEST_F(EndToEndTest, EachSourceReachesAGroupOfEveryServerVersionWithItsLicences)
         {{"--autodisc", "F:\\SRC"}, "Acme Calc[CALC.EXE]", "CALC"},
         {{"--file", PLDADD_TEST_DATA "/pe/testver.exe"}, "testver.exe", "testver"},
     };
-    int number = 1;
+    int number = 0; // the servers hold no definitions: the first new one is number 1
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = {"distribute"};

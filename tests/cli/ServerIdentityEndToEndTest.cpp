@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CliRunner.h"
@@ -126,6 +129,100 @@ TEST_F(ServerIdentityEndToEndTest, AFolderNamedTwiceIsWrittenOnce)
               std::string::npos)
         << json.out;
     EXPECT_EQ(Count(json.out, "\"status\": \"planned\""), 1u);
+}
+
+using Contents = std::map<std::string, std::string>;
+
+// What a run writes to a site, without what depends on the moment it ran: the event logs, the
+// session files and the backups, whose records carry the time.
+Contents WrittenContents(const std::filesystem::path& root)
+{
+    Contents contents = test::SiteContents(root);
+    std::erase_if(contents, [](const auto& entry) {
+        const std::string& relative = entry.first;
+        return relative.ends_with(".LOG") || relative.ends_with("OLDDEFS.BAK") ||
+               relative.starts_with("HOME/SYSTEM/SESSION");
+    });
+    return contents;
+}
+
+// The files and folders that only one of the two holds, or that the two hold otherwise.
+std::vector<std::string> Differences(const Contents& first, const Contents& second)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : first) {
+        const auto other = second.find(name);
+        if (other == second.end() || other->second != bytes)
+            names.push_back(name);
+    }
+    for (const auto& [name, bytes] : second) {
+        if (!first.contains(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// A server folder whose SYSTEM folder is a link to another server's holds the same
+// definitions, keys and lock: it is that server, however many jobs the run has.
+TEST(ServerSharingASystemFolderEndToEndTest, IsOneServerWithTheOtherWhateverTheJobs)
+{
+    const std::string sameAsT = "  This is the same server as F:\\T, listed before; it is not written twice.\n";
+    const struct {
+        const char* what;
+        const char* linkedTo;       // where U\SYSTEM leads
+        const char* writtenHeading; // U as the run reports it
+        const char* plannedHeading; // U as the plan shows it
+    } cases[] = {
+        {"another target's", "../T/SYSTEM", "<no location name defined> (F:\\U)\n",
+         "<no location name defined> (F:\\U), version 2.9\n"},
+        {"the source server's", "../SRC/SYSTEM", "Source (F:\\U)\n", "Source (F:\\U), version 2.9\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool source = std::string_view(c.linkedTo).find("SRC") != std::string_view::npos;
+        Contents written[2];
+        int run = 0;
+        for (const char* jobs : {"1", "16"}) {
+            SCOPED_TRACE(std::string("jobs ") + jobs);
+            SiteBuilder site;
+            site.AddHome("HOME");
+            SiteServer sourceServer;
+            sourceServer.location = "Source;S1";
+            sourceServer.definitions = {{"Editor", "EDIT", {}, {}}, {"Calc", "CALC", {}, {}}};
+            site.AddServer("SRC", sourceServer);
+            SiteServer target;
+            target.definitions = {{"Calc", "CALC", {}, {}}};
+            site.AddServer("T", target);
+            site.AddServer("U", SiteServer{});
+            std::filesystem::remove_all(site.Root() / "U/SYSTEM");
+            std::filesystem::create_directory_symlink(c.linkedTo, site.Root() / "U/SYSTEM");
+            test::TempDir output;
+            const std::vector<std::string> args = {"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--to", "F:\\U",
+                                                   "--licenses", "2", "--jobs", jobs};
+
+            std::vector<std::string> plan = args;
+            plan.push_back("--dry-run");
+            const CliRun planned = test::RunCli(site, output, plan);
+            EXPECT_EQ(planned.status, 0) << planned.err;
+            EXPECT_NE(planned.out.find(std::string(c.plannedHeading) +
+                                       (source ? "  nothing: the source server keeps its own definitions\n"
+                                               : "  nothing: the same server as F:\\T, listed before\n")),
+                      std::string::npos)
+                << planned.out;
+
+            const CliRun ran = test::RunCli(site, output, args);
+            EXPECT_EQ(ran.status, 0) << ran.err;
+            EXPECT_EQ(ran.out, "<no location name defined> (F:\\T)\n"
+                               "  Editor - 2 licenses\n"
+                               "  Calc - 2 licenses\n" +
+                                   std::string(c.writtenHeading) + (source ? "" : sameAsT));
+            // U's own folder gets nothing: no licence file goes where no definition of its is.
+            EXPECT_FALSE(site.Exists("U/EDIT.LIC"));
+            EXPECT_FALSE(site.Exists("U/CALC.LIC"));
+            written[run++] = WrittenContents(site.Root());
+        }
+        EXPECT_EQ(Differences(written[0], written[1]), std::vector<std::string>{});
+    }
 }
 
 TEST_F(ServerIdentityEndToEndTest, AGroupLongerThanTheSectionBufferIsReportedAndNotSavedShort)

@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "CliRunner.h"
 #include "support/SiteSnapshot.h"
+#include "model/CAppDef.h"
 #include "model/DefinitionsLayout.h"
 #include "model/NextToken.h"
 #include "platform/DbaseTableWriter.h"
+#include "platform/LockFile.h"
 #include "platform/Profile.h"
 #include "support/SiteBuilder.h"
 #include "support/SiteLicenses.h"
@@ -237,44 +245,244 @@ TEST_F(WriterEndToEndTest, ACountLeftBelowTheDefinitionsByAnInterruptedRunIsMend
     EXPECT_EQ(Applications("F:\\T"), "4");
 }
 
-TEST_F(WriterEndToEndTest, CountsBeyondEveryNumberLeaveNoNumberFreeAndTheRunGoesOn)
+// Every reader stops at the first missing number: a new definition goes right after the last
+// one they see, whatever Applications says, and the count then names it. The dry run shows
+// the numbers the run then takes.
+TEST_F(WriterEndToEndTest, NewDefinitionsLandWhereEveryReaderFindsThem)
 {
     SiteServer source;
     source.definitions = {{"Editor", "EDIT", {}, {}}};
     site.AddServer("SRC", source);
-    for (const auto& [name, count] :
-         {std::pair<std::string, std::string>{"HUGE", "2147483647"}, {"HUGER", "99999999999999999999999"}}) {
-        SiteServer full;
-        full.definitions = {{"Calc", "CALC", {}, {}}};
-        full.omitApplications = true;
-        full.extraPldIniLines = {"Applications=" + count};
-        site.AddServer(name, full);
+    struct Case {
+        std::string server;
+        std::string version;
+        int present;                   // definitions 1 to present
+        std::optional<std::string> count; // Applications, none for no key
+        int number;                    // where Editor lands
+    };
+    const Case cases[] = {
+        {"EMPTY", "2.9", 0, std::nullopt, 1},
+        {"ONE", "2.9", 1, std::nullopt, 2},
+        {"HOLE", "2.8", 4, "6", 5},
+        {"STALE", "2.9", 50, "101", 51},
+        {"HUGE", "2.9", 1, "2147483647", 2},
+        {"HUGER", "2.8", 1, "99999999999999999999999", 2},
+        {"UNDER", "2.9", 3, "1", 4},
+    };
+    std::vector<std::string> args = {"distribute", "--server", "F:\\SRC"};
+    for (const Case& c : cases) {
+        SiteServer target;
+        target.version = c.version;
+        for (int i = 1; i <= c.present; ++i)
+            target.definitions.push_back({"Def" + std::to_string(i), "DEF" + std::to_string(i), {}, {}});
+        target.omitApplications = true;
+        if (c.count)
+            target.extraPldIniLines = {"Applications=" + *c.count};
+        site.AddServer(c.server, target);
+        args.insert(args.end(), {"--to", "F:\\" + c.server});
     }
-    site.AddServer("LAST", Holding({{"Pellucidor", "PLD", {}, {}}}));
-    const std::vector<std::string> args = {"distribute", "--server", "F:\\SRC", "--to", "F:\\HUGE",
-                                           "--to",       "F:\\HUGER", "--to",    "F:\\LAST"};
-    const auto huge = test::SiteSnapshot(site.Root() / "HUGE");
 
     std::vector<std::string> plan = args;
     plan.push_back("--dry-run");
     const CliRun dry = Cli(plan);
-    EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_NE(dry.out.find("(F:\\HUGER), version 2.9\n  Editor: kept out: the server has no definition number left\n"),
-              std::string::npos)
-        << dry.out;
-
     const CliRun run = Cli(args);
+
+    EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "<no location name defined> (F:\\HUGE)\n<no location name defined> (F:\\HUGER)\n"
-                       "<no location name defined> (F:\\LAST)\n  Editor - 0 licenses\n");
-    EXPECT_NE(run.err.find("The application definition limit for F:\\HUGE has been reached."), std::string::npos)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        const std::string server = "F:\\" + c.server;
+        EXPECT_NE(dry.out.find("(" + server + "), version " + c.version + "\n  Editor: new number " +
+                               std::to_string(c.number) + ", 0 licenses\n"),
+                  std::string::npos)
+            << dry.out;
+        const std::vector<std::string> lines = MainLines(server);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.number));
+        EXPECT_EQ(lines.back(), SiteBuilder::ProgramLine("Editor", "EDIT"));
+        EXPECT_EQ(Applications(server), std::to_string(c.number));
+        const CliRun listed = Cli({"list", "--server", server});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_NE(listed.out.find(std::to_string(c.number) + "\tP\tEditor\tEDIT\n"), std::string::npos) << listed.out;
+    }
+}
+
+// Definitions 1 to count, named Def1, Def2 ... as a server holds them.
+std::vector<test::SiteDefinition> Numbered(int count)
+{
+    std::vector<test::SiteDefinition> definitions;
+    for (int i = 1; i <= count; ++i)
+        definitions.push_back({"Def" + std::to_string(i), "DEF" + std::to_string(i), {}, {}});
+    return definitions;
+}
+
+// As the wizard's choose page refuses them, before anything is written anywhere: the message
+// counts what the fullest server holds where its readers find it.
+TEST_F(WriterEndToEndTest, MoreDefinitionsThanTheFullestServerHasNumbersForAreRefusedBeforeAnythingIsWritten)
+{
+    SiteServer source;
+    source.definitions = {{"Word", "WORD", {}, {}}, {"Calc", "CALC", {}, {}}, {"Paint", "PAINT", {}, {}}};
+    site.AddServer("SRC", source);
+    site.AddServer("U", Holding(Numbered(2)));
+    site.AddServer("T", Holding(Numbered(100)));
+    const std::string refused =
+        "pldadd-cli distribute: There is a limit of 100 user defined applications allowed for each Pellucidor "
+        "server. The selected server group contains a server that already has 99 user defined applications. There "
+        "are 3 applications selected for distribution. Please reduce the count of selected applications by 2. \n";
+    const std::vector<std::string> all = {"distribute", "--server", "F:\\SRC", "--to", "F:\\U", "--to", "F:\\T"};
+    const std::vector<std::string> named = {"--select", "Word", "--select", "Calc", "--select", "Paint"};
+    const std::vector<std::vector<std::string>> extras = {named, {}, {"--dry-run"}, {"--json", "--jobs", "1"}};
+    const auto before = test::SiteSnapshot(site.Root());
+    for (const std::vector<std::string>& extra : extras) {
+        SCOPED_TRACE(testing::PrintToString(extra));
+        std::vector<std::string> args = all;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, refused);
+        EXPECT_EQ(run.out, "");
+        // No server, no session file, no identifier counted.
+        EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
+    }
+
+    // One fits, and goes to both.
+    const CliRun one = Cli({"distribute", "--server", "F:\\SRC", "--to", "F:\\U", "--to", "F:\\T", "--select", "Calc"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(MainLines("F:\\T").back(), SiteBuilder::ProgramLine("Calc", "CALC"));
+    EXPECT_EQ(MainLines("F:\\T").size(), 101u);
+    EXPECT_EQ(MainLines("F:\\U").size(), 3u);
+}
+
+// Another program fills the server while the run waits for it: what finds no number is an
+// error of the run (exit 2), in its results and in both session files.
+TEST_F(WriterEndToEndTest, ADefinitionTheServerHasNoNumberLeftForIsAnErrorOfTheRunAndTheSession)
+{
+    SiteServer source;
+    source.definitions = {{"Word", "WORD", {}, {}}, {"Calc", "CALC", {}, {}}};
+    site.AddServer("SRC", source);
+    site.AddServer("T", Holding(Numbered(99)));
+    // The lock of another distribution, live: this test's process.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    site.Write("T/SYSTEM/PLDADD.LCK", LockFileText({host, static_cast<long>(::getpid()), "1998/07/04 10:00:00"}, 0));
+
+    const test::CliProcess process =
+        test::StartCli(site, output, {"distribute", "--server", "F:\\SRC", "--to", "F:\\T", "--licenses", "1"});
+    ASSERT_GT(process.pid, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (output.Read(process.errName).find("Waiting for F:\\T") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    site.AddServer("T", Holding(Numbered(100)));
+    fs::remove(site.Root() / "T/SYSTEM/PLDADD.LCK");
+    const CliRun run = test::FinishCli(output, process);
+
+    const std::string error = "The application definition limit for F:\\T has been reached: Calc was not written to it.";
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out, "<no location name defined> (F:\\T)\n  Word - 1 licenses\n  error: " + error + "\n");
+    EXPECT_NE(run.err.find("The application definition limit for F:\\T has been reached. No more definitions can be "
+                           "written to this server."),
+              std::string::npos)
         << run.err;
-    EXPECT_EQ(MainLines("F:\\HUGE").size(), 1u);
-    EXPECT_EQ(Applications("F:\\HUGE"), "2147483647");
-    EXPECT_EQ(Value("F:\\HUGE\\SYSTEM\\PLD.INI", "Pellucidor", "AppdefRefreshRequired"), "Yes");
-    EXPECT_EQ(MainLines("F:\\LAST").size(), 2u);
-    // The session was recorded after the servers.
-    EXPECT_NE(site.Read("HOME/SYSTEM/SESSIONS.DAT").find("Definitions distributed to F:\\LAST..."), std::string::npos);
+    const std::vector<std::string> lines = MainLines("F:\\T");
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines.back(), SiteBuilder::ProgramLine("Word", "WORD"));
+    EXPECT_FALSE(site.Exists("T/CALC.LIC"));
+    EXPECT_NE(site.Read("HOME/SYSTEM/SESSIONS.DAT").find("\r\nE;" + error + "\r\n"), std::string::npos);
+    EXPECT_NE(site.Read("HOME/SYSTEM/SESSION.TXT").find("(F:\\T)\r\n  Word - 1 licenses\r\n  error: " + error + "\r\n"),
+              std::string::npos)
+        << site.Read("HOME/SYSTEM/SESSION.TXT");
+}
+
+// A log line with a product name of 5 MB: the definition built from it keeps what its readers
+// take back, so the servers' files stay small and readable, run after run.
+TEST_F(WriterEndToEndTest, AHugeValueInALogLineNeitherGrowsTheServersFilesNorHidesTheirDefinitions)
+{
+    const std::string product(5'000'000, 'P');
+    site.Write("HOME/LOGS/19990101.DEF", "1;2;3;4;5;C:\\A;BIG.EXE;19990101;10;t;c;" + product + ";Co;1;0409\r\n");
+    SiteServer east = Holding(Numbered(9));
+    site.AddServer("EAST", east);
+    SiteServer north = Holding(Numbered(9));
+    north.version = "2.8";
+    site.AddServer("NORTH", north);
+    const std::string name(kMostNameLength, 'P');
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const CliRun distributed = Cli({"distribute", "--autodisc", "F:\\HOME", "--refresh", "--to", "F:\\EAST", "--to",
+                                        "F:\\NORTH", "--licenses", "1"});
+        EXPECT_EQ(distributed.status, 0) << distributed.err;
+        for (const char* file : {"EAST/SYSTEM/PLDAPPS.INI", "EAST/SYSTEM/PLD.INI", "NORTH/SYSTEM/PLD.INI"})
+            EXPECT_LT(fs::file_size(site.Root() / file), 16'384u) << file;
+        for (const char* server : {"F:\\EAST", "F:\\NORTH"}) {
+            const CliRun listed = Cli({"list", "--server", server});
+            EXPECT_EQ(listed.status, 0) << listed.err;
+            // Found again by its name, the definition is not added a second time.
+            EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 10) << server;
+            EXPECT_NE(listed.out.find("10\tP\t" + name + "\tBIG"), std::string::npos) << server;
+        }
+    }
+}
+
+// Whatever a source holds, each text of a definition keeps at most what a reader takes back of
+// a value, and the name leaves room for the code on the main line: both come back whole.
+TEST_F(WriterEndToEndTest, LongTextsFromEverySourceArriveCutToWhatTheReadersTakeBack)
+{
+    const std::string longText(300, 'L');
+    const DbaseTableWriter prodlist =
+        DbaseTableWriter({{"PLATFORM", 'N', 1}, {"PROD_NAME", 'C', 254}, {"MODEL", 'C', 20}, {"MANU_NAME", 'C', 30},
+                          {"FILENAME", 'C', 12}, {"EARLYTERM", 'L', 1}, {"MINSIZE", 'N', 10}, {"MAXSIZE", 'N', 10},
+                          {"MINDATE", 'D', 8}, {"MAXDATE", 'D', 8}, {"WNDTITLE", 'C', 254}, {"WNDCLASS", 'C', 20},
+                          {"VIPRODNAME", 'C', 40}, {"VIMANUNAME", 'C', 40}, {"VIVERSION", 'C', 20}})
+            .AddRow({{"PLATFORM", "2"}, {"PROD_NAME", std::string(254, 'D')}, {"MODEL", "2"}, {"MANU_NAME", "Acme"},
+                     {"FILENAME", "WRITE.EXE"}, {"WNDTITLE", std::string(254, 'T')}});
+    SiteServer source;
+    source.files = {{"SYSTEM/PRODLIST.DBF", prodlist.Bytes()},
+                    // Read back cut at 255 characters: the name is whole, the code cut to LON.
+                    {"SYSTEM/PLDAPPS.INI", "[Applications]\r\n1=P;W3X;" + std::string(245, 'S') + ";LONGCODE;30\r\n"},
+                    {"LOGS/19980304.DEF", "19980304;09:15:00;JSMITH;WS042;1;C:\\" + longText + ";CALC.EXE;19970301;"
+                                          "102400;" + longText + ";" + longText + ";" + longText + ";Acme;4.0;0409\r\n"}};
+    source.applications = 1;
+    site.AddServer("SRC", source);
+    site.AddServer("T", Holding({{"Pellucidor", "PLD", {}, {}}}));
+    const fs::path folder = site.Root() / std::string(200, 'F') / std::string(200, 'G');
+    fs::create_directories(folder);
+    fs::copy_file(PLDADD_TEST_DATA "/pe/testver.exe", folder / "testver.exe");
+    struct Case {
+        std::vector<std::string> source;
+        std::string name;
+        std::string code;
+    } cases[] = {
+        {{"--file", "F:\\" + std::string(200, 'F') + "\\" + std::string(200, 'G') + "\\testver.exe", "--name",
+          std::string(1000, 'N')},
+         std::string(kMostNameLength, 'N'), "testver"},
+        {{"--predefined", "F:\\SRC"}, std::string(kMostNameLength, 'D'), "WRITE"},
+        {{"--autodisc", "F:\\SRC"}, std::string(kMostNameLength, 'L'), "CALC"},
+        {{"--server", "F:\\SRC"}, std::string(kMostNameLength, 'S'), "LON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source[0]);
+        std::vector<std::string> args = {"distribute"};
+        args.insert(args.end(), c.source.begin(), c.source.end());
+        args.insert(args.end(), {"--to", "F:\\T"});
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 0) << run.err << run.out;
+        const std::vector<std::string> lines = MainLines("F:\\T");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(Field(lines.back(), 2), c.name);
+        EXPECT_EQ(Field(lines.back(), 3), c.code);
+        // No other text of it is longer than a reader takes back.
+        const std::string number = std::to_string(lines.size());
+        const std::string file = site.Read("T/SYSTEM/PLDAPPS.INI");
+        for (const char* suffix : {"F", "W"}) {
+            const std::string key = "\r\n" + number + suffix + "=";
+            const size_t start = file.find(key);
+            ASSERT_NE(start, std::string::npos) << suffix;
+            std::string line = file.substr(start + key.size(), file.find("\r\n", start + key.size()) - start - key.size());
+            while (!line.empty())
+                EXPECT_LE(NextToken(line, ";").size(), kMostValueLength) << suffix;
+        }
+    }
+    EXPECT_EQ(MainLines("F:\\T").size(), 5u);
 }
 
 TEST_F(WriterEndToEndTest, ADryRunReportsTheLicenceFileErrorsAndCountsOfTheRun)

@@ -57,8 +57,8 @@ TEST_F(DistributionRunTest, ServersBelowVersion27AreListedWithAnErrorAndLeftAlon
     EXPECT_EQ(site.Read("TENTH/SYSTEM/PLD.INI"), tenthIni);
     EXPECT_FALSE(site.Exists("OLD/EDIT.LIC"));
     EXPECT_FALSE(site.Exists("NOWHERE"));
-    EXPECT_EQ(DefinitionLine(first, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
-    EXPECT_EQ(DefinitionLine(last, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(DefinitionLine(first, 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(DefinitionLine(last, 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
 
     const std::vector<std::string>& log = sink.LogLines();
     const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
@@ -132,7 +132,7 @@ TEST_F(DistributionRunTest, TheSourceServerInAnySpellingGetsNothingButItsHeading
                   headings);
     }
     // The target got the definition; the source only the identifier it issued.
-    EXPECT_EQ(DefinitionLine(target, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(DefinitionLine(target, 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
     std::string sourceDefinitions = site.Read("SRC/SYSTEM/PLDAPPS.INI");
     const std::string identifier = "1E=S1 (F:\\SRC) - 00001\r\n";
     const size_t at = sourceDefinitions.find(identifier);
@@ -181,10 +181,10 @@ TEST_F(DistributionRunTest, AFolderReachedTwiceIsWrittenOnce)
                                 "V;<no location name defined> (F:\\b\\)", sameAs(b)));
     }
     for (const std::string& server : {a, b}) {
-        EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
-        EXPECT_EQ(DefinitionLine(server, 3), "") << server;
+        EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
+        EXPECT_EQ(DefinitionLine(server, 2), "") << server;
     }
-    EXPECT_EQ(Value("A/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "2");
+    EXPECT_EQ(Value("A/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "1");
     EXPECT_FALSE(site.Exists("A/SYSTEM/OLDDEFS.BAK"));
 }
 
@@ -216,10 +216,10 @@ TEST_F(DistributionRunTest, ChangesToTheRecordsCarryOverToTheFollowingServers)
     Run({first, second});
 
     EXPECT_EQ(editor.m_strCode, "EDIT1");
-    EXPECT_EQ(DefinitionLine(second, 2), SiteBuilder::ProgramLine("Editor", "EDIT1"));
+    EXPECT_EQ(DefinitionLine(second, 1), SiteBuilder::ProgramLine("Editor", "EDIT1"));
     // One identifier, stamped once, on both servers.
     EXPECT_EQ(DefinitionLine(first, 2, "E"), "O1 (F:\\ORIGIN) - 00001");
-    EXPECT_EQ(DefinitionLine(second, 2, "E"), "O1 (F:\\ORIGIN) - 00001");
+    EXPECT_EQ(DefinitionLine(second, 1, "E"), "O1 (F:\\ORIGIN) - 00001");
     EXPECT_EQ(Value("ORIGIN/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), "1");
 }
 
@@ -261,7 +261,7 @@ TEST_F(DistributionRunTest, APlanDecidesWhatTheWriteThenDoesAndWritesNothing)
     EXPECT_THAT(summary(plan), ElementsAre("F:\\FIRST " + plannedStatus, "  Editor 0 3 EDIT1 1 3", "  Calc " + kept + " 0 CALC 0 0",
                                            "F:\\OLD " + std::to_string(static_cast<int>(ServerStatus::VersionRefused)),
                                            "F:\\NOWHERE " + std::to_string(static_cast<int>(ServerStatus::Unreachable)),
-                                           "F:\\SECOND " + plannedStatus, "  Editor 0 2 EDIT1 0 3", "  Calc 0 3 CALC 0 0"));
+                                           "F:\\SECOND " + plannedStatus, "  Editor 0 1 EDIT1 0 3", "  Calc 0 2 CALC 0 0"));
     EXPECT_EQ(plan[1].write.errors, std::vector<std::string>{"Cannot process version 2.6 Pellucidor servers."});
     const std::vector<std::string> planned = summary(plan); // before its records go
 
@@ -318,7 +318,7 @@ TEST_F(DistributionRunTest, AStopFinishesTheServerUnderWayAndReachesNoOther)
     EXPECT_EQ(outcomes[0].status, ServerStatus::Written);
     EXPECT_EQ(outcomes[1].status, ServerStatus::NotReached);
     EXPECT_EQ(outcomes[2].status, ServerStatus::NotReached);
-    EXPECT_EQ(DefinitionLine(first, 2), SiteBuilder::ProgramLine("Editor", "EDIT"));
+    EXPECT_EQ(DefinitionLine(first, 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
     EXPECT_EQ(test::SiteSnapshot(site.Root() / "SECOND"), untouched);
     EXPECT_FALSE(site.Exists("THIRD/EDIT.LIC"));
 }

@@ -257,8 +257,7 @@ public:
         delta.version = "2.8";
         delta.definitions = {{"Editor", "EDIT", {}, {}}, {"Calc", "CALC", {}, {}}};
         SiteServer echo;
-        echo.definitions = test::NumberedDefinitions(2);
-        echo.applications = 100; // numbers up to 100 taken
+        echo.definitions = test::NumberedDefinitions(100); // one number left
         SiteServer foxtrot;
         foxtrot.duplicateLocal = "No overwrite";
         foxtrot.definitions = {{"Viewer", "VIEW", {}, {}}, {"Fresh", "FRESH", {}, "Elsewhere (F:\\X) - 00007"}};
@@ -301,7 +300,7 @@ public:
     std::vector<ServerOutcome> Distribute(int jobs, const std::atomic<bool>* stop = nullptr)
     {
         session.BeginSession();
-        session.WriteSessionHeader(home);
+        session.DateSession();
         std::vector<ServerOutcome> outcomes =
             pld::Distribute(list, {runPlatform, session, library.get(), kDuplicateOverwrite}, group,
                             {WriteMode::Write, jobs, stop});

@@ -54,8 +54,8 @@ TEST_F(ServerLockTest, AServerHeldByAnotherRunIsWaitedForThenReportedBusyAndTheR
     EXPECT_EQ(sink.ResultLines(), (std::vector<std::string>{"V;<no location name defined> (F:\\BUSY)", busy,
                                                             "V;<no location name defined> (F:\\FREE)",
                                                             "P;Writer - 2 licenses"}));
-    EXPECT_EQ(DefinitionLine("F:\\BUSY", 2), "");
-    EXPECT_NE(DefinitionLine("F:\\FREE", 2), "");
+    EXPECT_EQ(DefinitionLine("F:\\BUSY", 1), "");
+    EXPECT_NE(DefinitionLine("F:\\FREE", 1), "");
     // The other run's lock is its own to remove; ours are gone.
     EXPECT_EQ(site.Read("BUSY/SYSTEM/PLDADD.LCK"), lock);
     EXPECT_FALSE(site.Exists("FREE/SYSTEM/PLDADD.LCK"));
@@ -89,7 +89,7 @@ TEST_F(ServerLockTest, ALockLeftByARunThatDiedIsTakenOverWithoutWaiting)
     Run({"F:\\BUSY"});
 
     EXPECT_EQ(Slept(), std::chrono::milliseconds::zero());
-    EXPECT_NE(DefinitionLine("F:\\BUSY", 2), "");
+    EXPECT_NE(DefinitionLine("F:\\BUSY", 1), "");
     EXPECT_FALSE(site.Exists("BUSY/SYSTEM/PLDADD.LCK"));
 }
 
@@ -103,7 +103,7 @@ TEST_F(ServerLockTest, ABusyIdentifierCounterKeepsTheServerUnwritten)
     EXPECT_TRUE(sink.ResultLines()[1].starts_with("E;F:\\ORIGIN is busy: "));
     EXPECT_TRUE(sink.ResultLines()[1].ends_with(
         "No enterprise identifiers could be issued, so nothing was written to F:\\FREE."));
-    EXPECT_EQ(DefinitionLine("F:\\FREE", 2), "");
+    EXPECT_EQ(DefinitionLine("F:\\FREE", 1), "");
     EXPECT_EQ(Value("ORIGIN/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), "");
 }
 

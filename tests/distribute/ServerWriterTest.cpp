@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -79,7 +80,7 @@ TEST_F(ServerWriterTest, ServerTablesComeFromWhereTheVersionKeepsTheDefinitions)
     }
 }
 
-TEST_F(ServerWriterTest, NewDefinitionsTakeTheNumbersAfterTheHighestInUse)
+TEST_F(ServerWriterTest, NewDefinitionsTakeTheNumbersAfterTheLastOneEveryReaderSees)
 {
     struct Case {
         const char* name;
@@ -92,13 +93,16 @@ TEST_F(ServerWriterTest, NewDefinitionsTakeTheNumbersAfterTheHighestInUse)
     // A count below the definitions present must not put a new one over them.
     SiteServer undercounted = Server("2.9", test::NumberedDefinitions(3));
     undercounted.applications = 1;
+    // A count above them must not put one behind the hole, where no reader finds it.
     SiteServer overcounted = Server("2.8", test::NumberedDefinitions(2));
     overcounted.applications = 6;
+    SiteServer empty = Server("2.9");
     const Case cases[] = {
         {"NOCOUNT", withoutCount, 2},
         {"COUNTED", counted, 3},
         {"UNDER", undercounted, 4},
-        {"OVER", overcounted, 7},
+        {"OVER", overcounted, 3},
+        {"EMPTY", empty, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +117,39 @@ TEST_F(ServerWriterTest, NewDefinitionsTakeTheNumbersAfterTheHighestInUse)
         EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLD.INI", "Pellucidor", "Applications"),
                   std::to_string(c.firstNumber + 1));
         // What was there stays.
-        EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Def1", "DEF1"));
+        if (c.firstNumber > 1) {
+            EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Def1", "DEF1"));
+        }
     }
+}
+
+// Definitions written behind the count by an earlier writer: no reader sees them until the
+// numbers before them are filled. They are kept, and once new definitions fill the hole they
+// are seen again, and count for the codes and numbers of the definitions after them.
+TEST_F(ServerWriterTest, ADefinitionHiddenBehindAHoleIsKeptAndCountsOnceTheHoleIsFilled)
+{
+    SiteServer hole = Server("2.8", test::NumberedDefinitions(2));
+    const std::string hidden = SiteBuilder::ProgramLine("Hidden", "NEWB");
+    hole.extraPldIniLines = {"Application4=" + hidden};
+    hole.applications = 4;
+    const std::string server = site.AddServer("HOLE", hole);
+    AddProgram("First new", "NEWA");
+    AddProgram("Second new", "NEWB");
+
+    for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
+        SCOPED_TRACE(mode == WriteMode::Write);
+        list.m_nDuplicateMode = 1;
+        const ServerWrite result = WriteToServer(list, Context(), server, mode);
+        ASSERT_EQ(result.definitions.size(), 2u);
+        EXPECT_EQ(result.definitions[0].number, 3);
+        EXPECT_EQ(result.definitions[1].number, 5);
+        EXPECT_EQ(result.definitions[1].code, "NEWB1");
+        list.GetAt(2)->m_strCode = "NEWB";
+    }
+    EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("First new", "NEWA"));
+    EXPECT_EQ(DefinitionLine(server, 4), hidden);
+    EXPECT_EQ(DefinitionLine(server, 5), SiteBuilder::ProgramLine("Second new", "NEWB1"));
+    EXPECT_EQ(Value("HOLE/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "5");
 }
 
 TEST_F(ServerWriterTest, AtTheLimitNothingMoreIsWrittenButTheServerIsStillRefreshed)
@@ -135,7 +170,13 @@ TEST_F(ServerWriterTest, AtTheLimitNothingMoreIsWrittenButTheServerIsStillRefres
     EXPECT_EQ(site.Read("FULL/SYSTEM/PLDAPPS.INI"), before);
     EXPECT_EQ(Value("FULL/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "101");
     EXPECT_EQ(Value("FULL/SYSTEM/PLD.INI", "Pellucidor", "AppdefRefreshRequired"), "Yes");
-    EXPECT_THAT(sink.ResultLines(), IsEmpty());
+    // Each definition the server did not get is an error of the run.
+    const char* const errors[] = {
+        "E;The application definition limit for F:\\FULL has been reached: Brand new was not written to it.",
+        "E;The application definition limit for F:\\FULL has been reached: Def5 was not written to it.",
+    };
+    EXPECT_THAT(sink.ResultLines(), ElementsAre(errors[0], errors[1]));
+    EXPECT_THAT(sink.LogLines(), testing::IsSupersetOf({errors[0], errors[1]}));
 }
 
 TEST_F(ServerWriterTest, DuplicateModesDecideOnLocalDefinitionsOnly)
@@ -448,7 +489,7 @@ TEST_F(ServerWriterTest, FirstDistributionStampsAnEnterpriseIdentifier)
         EXPECT_EQ(list.GetAt(2)->m_strEnterpriseId, c.expectedId);
         // Profile files keep no leading blanks.
         const std::string stored = c.expectedId.substr(c.expectedId.find_first_not_of(' '));
-        EXPECT_EQ(DefinitionLine(target, 3, "E"), stored);
+        EXPECT_EQ(DefinitionLine(target, 2, "E"), stored);
         EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLD.INI", "Pellucidor", "EnterpriseApps"), c.expectedSerial);
         // Written back where the source keeps its definitions, under the record's slot.
         EXPECT_EQ(Value(std::string(c.name) + "/SYSTEM/PLDAPPS.INI", "Applications", "2E"), stored);
@@ -505,8 +546,8 @@ TEST_F(ServerWriterTest, ACodeThatWouldLeaveTheServerGetsNoLicenceFileAndTheRest
 
     for (const auto& entry : fs::recursive_directory_iterator(site.Root()))
         EXPECT_EQ(entry.path().filename().string().find("EVIL"), std::string::npos) << entry.path();
-    EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("Evil", "..\\..\\EVIL"));
-    EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("Good", "GOOD"));
+    EXPECT_EQ(DefinitionLine(server, 1), SiteBuilder::ProgramLine("Evil", "..\\..\\EVIL"));
+    EXPECT_EQ(DefinitionLine(server, 2), SiteBuilder::ProgramLine("Good", "GOOD"));
     EXPECT_TRUE(site.Exists("SRV/GOOD.LIC"));
     EXPECT_THAT(sink.ResultLines(),
                 ElementsAre("P;Evil - 0 licenses",
@@ -581,7 +622,7 @@ TEST_F(ServerWriterTest, APlanReportsTheErrorsAndLicencesTheWriteThenReports)
 
     const std::string unwritable = std::to_string(static_cast<int>(DefinitionFate::Unwritable));
     EXPECT_THAT(planned,
-                ElementsAre("Evil 0 2 0", "No code 0 3 0", "Broken " + unwritable + " 0 0", "Good 0 4 2",
+                ElementsAre("Evil 0 1 0", "No code 0 2 0", "Broken " + unwritable + " 0 0", "Good 0 3 2",
                             "No licence or queue file for Evil: its code would name a file outside the server "
                             "directory.",
                             "No licence or queue file for No code: it has no code.",
@@ -632,6 +673,69 @@ TEST_F(ServerWriterTest, AServerWhoseFilesCannotBeWrittenKeepsThemWholeAndTheRun
                             "P;Added - 1 licenses"));
     EXPECT_NE(std::find(sink.LogLines().begin(), sink.LogLines().end(), sink.ResultLines()[1]),
               sink.LogLines().end());
+}
+
+// Another program left a server's file just below what its readers read: a write that would
+// take it beyond would hide every definition of the server, and nothing is written to it.
+TEST_F(ServerWriterTest, AWriteThatWouldGrowAFileBeyondWhatItsReadersReadWritesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* file; // the one that is nearly full
+    } cases[] = {
+        {"OWN", "2.9", "SYSTEM/PLDAPPS.INI"},
+        {"OLD", "2.8", "SYSTEM/PLD.INI"},
+        {"KEYS", "2.9", "SYSTEM/PLD.INI"}, // only the server-wide keys of the write go there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string server = site.AddServer(c.name, Server(c.version, test::NumberedDefinitions(2)));
+        const std::string file = std::string(c.name) + "/" + c.file;
+        const std::string start = site.Read(file) + "[Notes]\r\nText=";
+        site.Write(file, start + std::string(ProfileFiles::kMostFileBytes - 10 - start.size() - 2, 'x') + "\r\n");
+        ASSERT_EQ(fs::file_size(site.Root() / file), ProfileFiles::kMostFileBytes - 10);
+        const auto before = test::SiteSnapshot(site.Root() / c.name);
+        list.ResetToBlankSlot();
+        AddProgram("Brand new", "BRAND", {server}, 2).m_strEnterpriseId = "kept";
+        const auto lines = static_cast<std::ptrdiff_t>(sink.ResultLines().size());
+
+        WriteTo(server);
+
+        EXPECT_EQ(test::SiteSnapshot(site.Root() / c.name), before);
+        std::string full = server + "\\" + c.file;
+        std::replace(full.begin(), full.end(), '/', '\\');
+        EXPECT_THAT(std::vector<std::string>(sink.ResultLines().begin() + lines, sink.ResultLines().end()),
+                    ElementsAre("E;Nothing was written to " + server + ": " + full +
+                                " would grow beyond 4 MiB, more than the readers of a server's files read."));
+    }
+}
+
+TEST_F(ServerWriterTest, AnEventThatCannotBeWrittenIsReportedWithItsCause)
+{
+    SiteServer withoutLogs = Server("2.9");
+    withoutLogs.logs = false;
+    site.AddServer("NOLOGS", withoutLogs);
+    site.AddServer("LINKED", Server("2.9"));
+    fs::create_symlink(site.Root() / "ELSEWHERE.LOG", site.Root() / "LINKED/LOGS/19980704.LOG");
+    struct Case {
+        const char* server;
+        const char* cause;
+    } cases[] = {
+        {"F:\\NOLOGS", "its LOGS folder does not exist."},
+        {"F:\\LINKED", "the log is a link, not a regular file, or cannot be written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        list.ResetToBlankSlot();
+        AddProgram("App", "APP").m_strEnterpriseId = "kept";
+
+        WriteTo(c.server);
+
+        EXPECT_EQ(sink.ResultLines().back(), "E;No event record could be written to the event log of " +
+                                                 std::string(c.server) + ": " + c.cause);
+    }
+    EXPECT_FALSE(site.Exists("NOLOGS/LOGS"));
 }
 
 TEST_F(ServerWriterTest, AServerWhoseDefinitionsCannotBeReadIsLeftAsItIs)
@@ -742,15 +846,15 @@ TEST_F(ServerWriterTest, EveryWriteRaisesApplicationsToTheDefinitionsTheServerHo
     }
 }
 
-TEST_F(ServerWriterTest, ACountBeyondTheLastNumberLeavesNoNumberFree)
+TEST_F(ServerWriterTest, ACountBeyondTheLastNumberStillLeavesTheNumbersAfterTheDefinitionsFree)
 {
     for (const char* count : {"101", "2147483647", "2147483648", "99999999999999999999999"}) {
         SCOPED_TRACE(count);
-        SiteServer full = Server("2.9", test::NumberedDefinitions(2));
-        full.extraPldIniLines = {std::string("Applications=") + count};
-        full.omitApplications = true;
-        const std::string server = site.AddServer("N" + std::to_string(std::strlen(count)), full);
-        const std::string appsIni = site.Read("N" + std::to_string(std::strlen(count)) + "/SYSTEM/PLDAPPS.INI");
+        SiteServer stale = Server("2.9", test::NumberedDefinitions(2));
+        stale.extraPldIniLines = {std::string("Applications=") + count};
+        stale.omitApplications = true;
+        const std::string name = "N" + std::to_string(std::strlen(count));
+        const std::string server = site.AddServer(name, stale);
         for (const WriteMode mode : {WriteMode::PlanOnly, WriteMode::Write}) {
             list.ResetToBlankSlot();
             AddProgram("Brand new", "BRAND");
@@ -760,11 +864,12 @@ TEST_F(ServerWriterTest, ACountBeyondTheLastNumberLeavesNoNumberFree)
             const ServerWrite result = WriteToServer(list, Context(), server, mode);
 
             ASSERT_EQ(result.definitions.size(), 1u);
-            EXPECT_EQ(result.definitions[0].fate, DefinitionFate::LimitReached);
+            EXPECT_EQ(result.definitions[0].fate, DefinitionFate::New);
+            EXPECT_EQ(result.definitions[0].number, 3);
+            EXPECT_THAT(result.errors, IsEmpty());
         }
-        EXPECT_EQ(site.Read("N" + std::to_string(std::strlen(count)) + "/SYSTEM/PLDAPPS.INI"), appsIni);
-        EXPECT_EQ(Value("N" + std::to_string(std::strlen(count)) + "/SYSTEM/PLD.INI", "Pellucidor", "Applications"),
-                  count);
+        EXPECT_EQ(DefinitionLine(server, 3), SiteBuilder::ProgramLine("Brand new", "BRAND"));
+        EXPECT_EQ(Value(name + "/SYSTEM/PLD.INI", "Pellucidor", "Applications"), "3");
     }
 }
 
@@ -905,7 +1010,7 @@ TEST_F(ServerWriterTest, ASourceServerThatCannotRecordIdentifiersIsReported)
 
     WriteTo(target);
 
-    EXPECT_EQ(DefinitionLine(target, 2, "E"), "M1 (F:\\SOURCE) - 00001");
+    EXPECT_EQ(DefinitionLine(target, 1, "E"), "M1 (F:\\SOURCE) - 00001");
     EXPECT_THAT(sink.ResultLines(),
                 ElementsAre("E;Could not record the enterprise identifiers on the source server F:\\SOURCE.",
                             "P;Fresh - 0 licenses"));

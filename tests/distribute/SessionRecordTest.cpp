@@ -43,7 +43,7 @@ TEST_F(SessionRecordTest, TwoDistributionsLogOneDateLineAndTheirLinesInOrder)
 {
     SessionRecord record = MakeRecord();
     record.BeginSession();
-    record.WriteSessionHeader(kHome);
+    record.DateSession();
     record.AddLogLine("Definitions distributed to F:\\PLD...");
     record.AddLogLine("");
     record.AddLogLine("Application1=P;2;Editor;EDITOR");
@@ -52,7 +52,7 @@ TEST_F(SessionRecordTest, TwoDistributionsLogOneDateLineAndTheirLinesInOrder)
     m_platform.Clock().Set({1998, 7, 4, 11, 0, 0, 0});
     record.BeginSession();
     EXPECT_THAT(record.LogLines(), IsEmpty());
-    record.WriteSessionHeader(kHome);
+    record.DateSession();
     record.AddLogLine("Definitions distributed to G:\\PLD...");
     record.AppendLogLines(kHome);
 
@@ -63,12 +63,28 @@ TEST_F(SessionRecordTest, TwoDistributionsLogOneDateLineAndTheirLinesInOrder)
               "Definitions distributed to G:\\PLD...\r\n");
 }
 
+// Runs logging at once each append their session whole: the date line goes with the lines.
+TEST_F(SessionRecordTest, TheDateLineReachesTheFileWithTheLinesInOneAppend)
+{
+    SessionRecord record = MakeRecord();
+    record.BeginSession();
+    record.DateSession();
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "PLD" / "SYSTEM" / "SESSIONS.DAT"));
+    m_dir.Write("PLD/SYSTEM/SESSIONS.DAT", "\t1998/07/04 - 10:30:14\r\nanother run's line\r\n");
+    record.AddLogLine("Definitions distributed to F:\\PLD...");
+    EXPECT_TRUE(record.AppendLogLines(kHome));
+    EXPECT_TRUE(record.HeaderWritten());
+    EXPECT_EQ(m_dir.Read("PLD/SYSTEM/SESSIONS.DAT"),
+              "\t1998/07/04 - 10:30:14\r\nanother run's line\r\n"
+              "\t1998/07/04 - 10:30:15\r\nDefinitions distributed to F:\\PLD...\r\n");
+}
+
 TEST_F(SessionRecordTest, SessionLogIsAppendedToAndCreatedWhenMissing)
 {
     m_dir.Write("PLD/SYSTEM/SESSIONS.DAT", "\t1998/07/03 - 09:00:00\r\nearlier\r\n");
     SessionRecord record = MakeRecord();
     record.BeginSession();
-    record.WriteSessionHeader(kHome);
+    record.DateSession();
     record.AddLogLine("later");
     record.AppendLogLines(kHome);
     EXPECT_EQ(m_dir.Read("PLD/SYSTEM/SESSIONS.DAT"),
@@ -79,14 +95,14 @@ TEST_F(SessionRecordTest, DateLineThatDidNotReachTheFileIsWrittenBeforeTheNextLi
 {
     SessionRecord record = MakeRecord();
     record.BeginSession();
-    m_platform.Files().FailNext(FaultyFileSystem::Op::AppendToFile, 2);
-    record.WriteSessionHeader(kHome);
+    m_platform.Files().FailNext(FaultyFileSystem::Op::AppendToFile);
+    record.DateSession();
     record.AddLogLine("lost with its date");
     record.AppendLogLines(kHome);
     EXPECT_FALSE(record.HeaderWritten());
 
     record.BeginSession();
-    record.WriteSessionHeader(kHome);
+    record.DateSession();
     record.AddLogLine("second");
     record.AppendLogLines(kHome);
     EXPECT_TRUE(record.HeaderWritten());
@@ -94,7 +110,7 @@ TEST_F(SessionRecordTest, DateLineThatDidNotReachTheFileIsWrittenBeforeTheNextLi
     EXPECT_TRUE(m_platform.Prompts().Messages().empty());
 }
 
-TEST_F(SessionRecordTest, ReportListsServersAndDefinitionsButNotErrors)
+TEST_F(SessionRecordTest, ReportListsServersWithTheirDefinitionsAndErrors)
 {
     m_dir.Write("PLD/SYSTEM/SESSION.TXT", "an older and much longer report that must not survive\r\n");
     SessionRecord record = MakeRecord();
@@ -111,6 +127,7 @@ TEST_F(SessionRecordTest, ReportListsServersAndDefinitionsButNotErrors)
               "\r\n"
               "New York (F:\\PLD)\r\n"
               "  Editor - 5 licenses\r\n"
+              "  error: Cannot process version 2.6 Pellucidor servers.\r\n"
               "  Office - 0 licenses\r\n"
               "\r\n"
               "<no location name defined> (G:\\PLD)\r\n"
@@ -141,7 +158,7 @@ TEST_F(SessionRecordTest, SessionFilesHeldByLinksAreLeftAloneAndTheFailureIsTold
     PLD_SYMLINK_OR_SKIP(m_dir.Path() / "OUTSIDE" / "NEW", m_dir.Path() / "PLD" / "SYSTEM" / "SESSION.TXT");
     SessionRecord record = MakeRecord();
     record.BeginSession();
-    record.WriteSessionHeader(kHome);
+    record.DateSession();
     EXPECT_FALSE(record.HeaderWritten());
     record.AddLogLine("Definitions distributed to F:\\PLD...");
     record.AddResultLine("V;HQ (F:\\PLD)");

@@ -130,6 +130,31 @@ TEST_F(CAppDefListTest, AddTurnsWhatADefinitionsFileCannotHoldIntoBlanks)
     EXPECT_EQ(list.FindByName("line  BREAK"), &added);
 }
 
+// What a reader cannot take back would only grow a server's files: every text keeps at most
+// 255 characters, and the name leaves room on its line for a code of eight.
+TEST_F(CAppDefListTest, AddCutsEveryTextToWhatItsReadersTakeBack)
+{
+    CAppDefList list(GetPlatform(), m_dateFormat);
+    auto record = list.NewRecord();
+    const std::string huge(100'000, 'x');
+    record->m_strName = huge;
+    record->m_strCode = huge;
+    record->m_strPath = huge;
+    record->m_strTimesAllowed = huge;
+    record->m_strVerProduct = huge + "\n";
+    record->m_astrComponents[19] = huge;
+    record->m_strEnterpriseId = huge;
+    record->m_strWindowTitle = std::string(255, 't');
+    CAppDef& added = *record;
+    ASSERT_EQ(list.Add(std::move(record)), 1);
+
+    EXPECT_EQ(added.m_strName, std::string(239, 'x'));
+    for (const std::string* text : {&added.m_strCode, &added.m_strPath, &added.m_strTimesAllowed,
+                                    &added.m_strVerProduct, &added.m_astrComponents[19], &added.m_strEnterpriseId})
+        EXPECT_EQ(*text, std::string(255, 'x'));
+    EXPECT_EQ(added.m_strWindowTitle, std::string(255, 't'));
+}
+
 TEST_F(CAppDefListTest, ServerTablesAreSearchedUpToTheFirstEmptyEntry)
 {
     CAppDefList list(GetPlatform(), m_dateFormat);

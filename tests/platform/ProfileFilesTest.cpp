@@ -379,6 +379,45 @@ TEST_F(ProfileFilesTest, UnreadableFileIsNeverOverwritten)
     EXPECT_EQ(m_profiles.GetString(file, "S", "k"), "1");
 }
 
+// A file beyond kMostFileBytes could not be read back: a write that would grow a file beyond
+// it is refused, alone or in a batch, and the file keeps what it held.
+TEST_F(ProfileFilesTest, AWriteThatWouldGrowAFileBeyondWhatIsReadIsRefused)
+{
+    const std::string start = "[S]\r\nbig=";
+    const std::string initial = start + std::string(ProfileFiles::kMostFileBytes - start.size() - 12, 'x') + "\r\n";
+    const auto file = File("full.ini", initial);
+    ASSERT_EQ(initial.size(), ProfileFiles::kMostFileBytes - 10);
+    EXPECT_EQ(m_profiles.StoredSize(file), initial.size());
+
+    EXPECT_TRUE(m_profiles.WriteString(file, "S", "k", "1234")); // "k=1234\r\n": 8 bytes, up to 2 short
+    EXPECT_EQ(m_profiles.StoredSize(file), ProfileFiles::kMostFileBytes - 2);
+    EXPECT_FALSE(m_profiles.WriteString(file, "S", "j", "1"));
+    EXPECT_EQ(Bytes("full.ini").size(), ProfileFiles::kMostFileBytes - 2);
+    {
+        ProfileFiles::Batch batch(m_profiles);
+        EXPECT_TRUE(m_profiles.WriteString(file, "S", "j", "1"));
+        EXPECT_EQ(m_profiles.StoredSize(file), ProfileFiles::kMostFileBytes + 3);
+        EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_EQ(Bytes("full.ini").size(), ProfileFiles::kMostFileBytes - 2);
+    EXPECT_EQ(m_profiles.GetString(file, "S", "j", "none"), "none");
+    // A batch can tell what a write would make of the file, and be dropped: the cached copy
+    // is the file's again, without reading it anew.
+    {
+        ProfileFiles::Batch trial(m_profiles);
+        EXPECT_TRUE(m_profiles.WriteString(file, "S", "j", "1"));
+        EXPECT_GT(m_profiles.StoredSize(file), ProfileFiles::kMostFileBytes);
+        trial.Discard();
+    }
+    const int reads = m_fs.Calls(Op::ReadFile);
+    EXPECT_EQ(m_profiles.GetString(file, "S", "j", "none"), "none");
+    EXPECT_EQ(m_profiles.GetString(file, "S", "k"), "1234");
+    EXPECT_EQ(m_fs.Calls(Op::ReadFile), reads);
+    // Shrinking it is a write like any other.
+    EXPECT_TRUE(m_profiles.DeleteKey(file, "S", "big"));
+    EXPECT_EQ(Bytes("full.ini"), "[S]\r\nk=1234\r\n");
+}
+
 TEST_F(ProfileFilesTest, CacheReadsOnceAndNoticesChanges)
 {
     const auto file = File("cache.ini", "[S]\r\na=1\r\nb=2\r\n");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ TEST(DbaseTableTest, ValuesComeAsTheEngineDeliversThemByColumnType)
         {{"N", 'N', 5, 0}, "", std::monostate{}},
         {{"N", 'N', 5, 0}, "*****", std::monostate{}},
         {{"N", 'N', 5, 0}, "1x2", std::monostate{}},
+        {{"N", 'N', 5, 0}, "+5", 5.0},
+        {{"N", 'N', 5, 0}, "1e3", 1000.0},
+        {{"N", 'N', 5, 0}, "1e999", std::monostate{}},
+        {{"N", 'N', 5, 0}, "nan", std::monostate{}},
+        {{"N", 'N', 5, 0}, "-inf", std::monostate{}},
+        {{"N", 'N', 5, 0}, "0x1F", std::monostate{}},
+        {{"N", 'N', 5, 0}, "1 2", std::monostate{}},
+        {{"N", 'N', 5, 0}, "--1", std::monostate{}},
+        {{"N", 'N', 5, 0}, ".", std::monostate{}},
         {{"L", 'L', 1, 0}, "T", true},
         {{"L", 'L', 1, 0}, "y", true},
         {{"L", 'L', 1, 0}, "F", false},
@@ -155,7 +165,33 @@ void SetWord(std::string& bytes, size_t at, unsigned value)
     bytes[at + 1] = static_cast<char>((value >> 8) & 0xff);
 }
 
-TEST(DbaseTableTest, SizeFieldsAreCheckedAgainstTheFile)
+// A table's column names and every value of its rows, in the table's order.
+struct Contents {
+    std::vector<std::string> columns;
+    std::vector<std::vector<DbaseValue>> rows;
+
+    bool operator==(const Contents&) const = default;
+};
+
+void PrintTo(const Contents& contents, std::ostream* out)
+{
+    *out << ::testing::PrintToString(contents.columns) << " rows " << ::testing::PrintToString(contents.rows);
+}
+
+Contents ContentsOf(const DbaseTable& table)
+{
+    Contents contents;
+    for (size_t column = 0; column < table.GetColumnCount(); ++column)
+        contents.columns.push_back(table.GetColumnName(column));
+    for (size_t row = 0; row < table.GetRowCount(); ++row) {
+        contents.rows.emplace_back();
+        for (size_t column = 0; column < table.GetColumnCount(); ++column)
+            contents.rows.back().push_back(table.GetValue(row, column));
+    }
+    return contents;
+}
+
+TEST(DbaseTableTest, DamagedTablesAreReadOnlyWithinTheFile)
 {
     // 32-byte header, two 32-byte descriptors and the terminator; records of 1 + 10 + 4 bytes.
     const std::string good = DbaseTableWriter({{"NAME", 'C', 10}, {"SIZE", 'N', 4}})
@@ -165,43 +201,65 @@ TEST(DbaseTableTest, SizeFieldsAreCheckedAgainstTheFile)
     const size_t headerLength = 32 + 2 * 32 + 1;
     const size_t recordLength = 15;
     ASSERT_EQ(static_cast<unsigned char>(good[8]) | static_cast<unsigned char>(good[9]) << 8, headerLength);
-    ASSERT_GE(good.size(), headerLength + 2 * recordLength);
+    ASSERT_EQ(good.size(), headerLength + 2 * recordLength + 1); // and the end-of-file mark
 
+    const std::vector<DbaseValue> first = {std::string("first"), 1.0};
+    const std::vector<DbaseValue> second = {std::string("second"), 2.0};
+    const Contents whole = {{"NAME", "SIZE"}, {first, second}};
+    const Contents names = {{"NAME"}, {{std::string("first")}, {std::string("second")}}};
     struct Case {
         const char* what;
         std::function<void(std::string&)> damage;
-        int rows; // -1: the table does not open
+        std::optional<Contents> expected; // none: the table does not open
     };
     const Case cases[] = {
-        {"intact", [](std::string&) {}, 2},
-        {"empty file", [](std::string& b) { b.clear(); }, -1},
-        {"header cut short", [](std::string& b) { b.resize(20); }, -1},
-        {"descriptors cut short", [&](std::string& b) { b.resize(headerLength - 10); }, -1},
-        {"header length beyond the file", [](std::string& b) { SetWord(b, 8, 0xFFFF); }, -1},
-        {"header length without descriptors", [](std::string& b) { SetWord(b, 8, 32); }, -1},
-        {"header length below the file header", [](std::string& b) { SetWord(b, 8, 8); }, -1},
-        {"record length 0", [](std::string& b) { SetWord(b, 10, 0); }, -1},
-        {"fields wider than the record", [](std::string& b) { SetWord(b, 10, 11); }, -1},
-        {"record length beyond the file", [](std::string& b) { SetWord(b, 10, 0xFFFF); }, 0},
-        {"record count above the records", [](std::string& b) { b[4] = 9; }, 2},
-        {"record count near 2^31", [](std::string& b) { SetWord(b, 4, 0xFFFF); SetWord(b, 6, 0x7FFF); }, 2},
-        {"last record cut short", [&](std::string& b) { b.resize(headerLength + recordLength + 7); }, 1},
-        {"record count below the records", [](std::string& b) { b[4] = 1; }, 1},
+        {"intact", [](std::string&) {}, whole},
+        {"empty file", [](std::string& b) { b.clear(); }, std::nullopt},
+        {"header cut short", [](std::string& b) { b.resize(20); }, std::nullopt},
+        {"descriptors cut short", [&](std::string& b) { b.resize(headerLength - 10); }, std::nullopt},
+        {"header length beyond the file", [](std::string& b) { SetWord(b, 8, 0xFFFF); }, std::nullopt},
+        {"header length one past the file", [](std::string& b) { SetWord(b, 8, static_cast<unsigned>(b.size() + 1)); }, std::nullopt},
+        {"header length without descriptors", [](std::string& b) { SetWord(b, 8, 32); }, std::nullopt},
+        {"header length below the file header", [](std::string& b) { SetWord(b, 8, 8); }, std::nullopt},
+        // Only descriptors wholly inside the header length count; the records follow it.
+        {"second descriptor past the header length", [](std::string& b) { b.erase(80, 17); SetWord(b, 8, 80); }, names},
+        {"no terminator after the descriptors", [](std::string& b) { b[96] = ' '; }, whole},
+        {"no terminator, the header ends with the descriptors", [](std::string& b) { b.erase(96, 1); SetWord(b, 8, 96); }, whole},
+        {"terminator after the first descriptor", [](std::string& b) { b[64] = '\r'; }, names},
+        {"record length 0", [](std::string& b) { SetWord(b, 10, 0); }, std::nullopt},
+        {"fields wider than the record", [](std::string& b) { SetWord(b, 10, 11); }, std::nullopt},
+        {"record length beyond the file", [](std::string& b) { SetWord(b, 10, 0xFFFF); }, Contents{{"NAME", "SIZE"}, {}}},
+        {"record count above the records", [](std::string& b) { b[4] = 9; }, whole},
+        {"record count near 2^31", [](std::string& b) { SetWord(b, 4, 0xFFFF); SetWord(b, 6, 0x7FFF); }, whole},
+        {"record count 2^32 - 1", [](std::string& b) { SetWord(b, 4, 0xFFFF); SetWord(b, 6, 0xFFFF); }, whole},
+        // The count is 32 bits without sign: its top bit makes it no smaller.
+        {"record count 2^31 + 1", [](std::string& b) { SetWord(b, 4, 1); SetWord(b, 6, 0x8000); }, whole},
+        {"last record cut short", [&](std::string& b) { b.resize(headerLength + recordLength + 7); }, Contents{{"NAME", "SIZE"}, {first}}},
+        {"record count below the records", [](std::string& b) { b[4] = 1; }, Contents{{"NAME", "SIZE"}, {first}}},
+        {"no end-of-file mark", [](std::string& b) { b.pop_back(); }, whole},
+        {"deletion flag neither blank nor star", [&](std::string& b) { b[headerLength] = 'x'; }, whole},
+        {"bytes of no number in a numeric cell",
+         [&](std::string& b) { b.replace(headerLength + 11, 4, std::string("\0\xFF-.", 4)); },
+         Contents{{"NAME", "SIZE"}, {{std::string("first"), std::monostate{}}, second}}},
+        {"a NUL byte ends a text cell",
+         [&](std::string& b) { b.replace(headerLength + 1, 5, std::string("fi\0st", 5)); },
+         Contents{{"NAME", "SIZE"}, {{std::string("fi"), 1.0}, second}}},
+        // The width is one byte whatever the type.
+        {"decimals byte of a text field set", [](std::string& b) { b[32 + 17] = 1; }, whole},
+        // Blanks before the NUL padding of a name are padding too.
+        {"name padded with blanks", [](std::string& b) { b[32 + 4] = ' '; b[32 + 5] = ' '; }, whole},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bytes = good;
         c.damage(bytes);
         const auto table = DbaseTable::FromBytes(bytes);
-        if (c.rows < 0) {
+        if (!c.expected) {
             EXPECT_EQ(table, nullptr);
             continue;
         }
         ASSERT_NE(table, nullptr);
-        ASSERT_EQ(table->GetRowCount(), static_cast<size_t>(c.rows));
-        if (c.rows > 0) {
-            EXPECT_EQ(table->GetValue(0, 0), DbaseValue(std::string("first")));
-        }
+        EXPECT_EQ(ContentsOf(*table), *c.expected);
     }
 }
 

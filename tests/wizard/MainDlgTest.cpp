@@ -260,9 +260,11 @@ private slots:
         QCOMPARE(printed[0], site.site.Root() / "HOME" / "SYSTEM" / "SESSION.TXT");
         const std::string report = site.site.Read("HOME/SYSTEM/SESSION.TXT");
         QVERIFY(report.starts_with("PLDADD session processed "));
-        // Errors are in the tree only.
-        QVERIFY(report.ends_with("\r\n\r\n<no location name defined> (F:\\OLDB)\r\n\r\n<no location name defined> (F:\\OLDA)\r\n"));
-        QVERIFY(report.find("Cannot process") == std::string::npos);
+        // Errors are listed under their server, in the run's order.
+        QVERIFY(report.ends_with("\r\n\r\n<no location name defined> (F:\\OLDB)\r\n"
+                                 "  error: Cannot process version 2.6 Pellucidor servers.\r\n"
+                                 "\r\n<no location name defined> (F:\\OLDA)\r\n"
+                                 "  error: Cannot process version 2.6 Pellucidor servers.\r\n"));
     }
 
     void TheTreeKeepsTheRunsOrderBelowEarlierServers()

@@ -94,12 +94,21 @@ protected:
 
     // The real pldadd-cli as RunCli runs it, from a child process that is killed with the
     // program when it has not ended within 20 seconds (a run that waits on a FIFO would never
-    // end), and as an ordinary user when asked. Status -1: it did not end by itself.
+    // end), and as an ordinary user when asked: then a copy of it that the user can reach, run
+    // from the copy's folder. Status -1: it did not end by itself.
     CliRun Cli(const SiteBuilder& on, const std::vector<std::string>& args, bool unprivileged = false) const
     {
-        const std::optional<std::string> status =
-            test::RunInChild([&] { return std::to_string(test::RunCli(on, output, args).status); },
-                             {.timeLimit = std::chrono::seconds(20), .unprivileged = unprivileged});
+        std::optional<test::CliForAnyUser> copy;
+        if (unprivileged)
+            copy.emplace();
+        const std::optional<std::string> status = test::RunInChild(
+            [&] {
+                const test::CliProcess process = copy ? test::StartCliProgram(copy->Program(), copy->Folder(), on,
+                                                                              output, args)
+                                                      : test::StartCli(on, output, args);
+                return std::to_string(test::FinishCli(output, process).status);
+            },
+            {.timeLimit = std::chrono::seconds(20), .unprivileged = unprivileged});
         return {status ? std::stoi(*status) : -1, output.Read("run.out"), output.Read("run.err")};
     }
     CliRun Cli(const std::vector<std::string>& args, bool unprivileged = false) const

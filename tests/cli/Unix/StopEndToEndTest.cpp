@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/CliRunner.h"
 #include "support/SiteSnapshot.h"
-#include "platform/LockFile.h"
+#include "support/HeldServerLock.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"
 
@@ -24,13 +27,6 @@ using test::SiteServer;
 constexpr const char* kStopping = "pldadd-cli: stopping after the servers under way; no other server is started\n";
 constexpr const char* kStillStopping = "pldadd-cli: still stopping: the servers under way finish their writes first\n";
 
-std::string ThisHost()
-{
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
-}
-
 // Waits until the file holds the text, for as long as the program may take to get there.
 bool WaitForText(const test::TempDir& dir, const std::string& name, const std::string& text)
 {
@@ -41,6 +37,19 @@ bool WaitForText(const test::TempDir& dir, const std::string& name, const std::s
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// The source server SRC holds two definitions that have no enterprise identifier yet; T1 and
+// T2 are empty targets.
+void AddSourceAndTargets(SiteBuilder& site)
+{
+    site.AddHome("HOME");
+    SiteServer source;
+    source.location = "Source;S1";
+    source.definitions = {{"Editor", "EDIT", {}, {}}, {"Calc", "CALC", {}, {}}};
+    site.AddServer("SRC", source);
+    for (const char* name : {"T1", "T2"})
+        site.AddServer(name, SiteServer{});
 }
 
 struct StopCase {
@@ -75,7 +84,7 @@ TEST_P(StopEndToEndTest, AStopEndsTheWaitForALockAndReportsTheServersNotWrittenA
     const auto t2 = test::SiteSnapshot(site.Root() / "T2");
     const auto t3 = test::SiteSnapshot(site.Root() / "T3");
     const auto t4 = test::SiteSnapshot(site.Root() / "T4");
-    site.Write("T2/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), static_cast<long>(::getpid()), "1998/07/04 10:00:00"}, 0));
+    test::HoldServerLock(site, "T2");
 
     test::TempDir output;
     std::vector<std::string> args = {"distribute", "--server", "F:\\SRC", "--licenses", "2", "--to", "F:\\T1",
@@ -142,9 +151,94 @@ TEST_P(StopEndToEndTest, AStopEndsTheWaitForALockAndReportsTheServersNotWrittenA
     const std::string report = site.Read("HOME/SYSTEM/SESSION.TXT");
     EXPECT_NE(report.find("\r\n<no location name defined> (F:\\T1)\r\n  Editor - 2 licenses\r\n  Calc - 2 licenses\r\n"
                           "\r\n<no location name defined> (F:\\T2)\r\n"
-                          "\r\nNot reached (F:\\T3)\r\n\r\nNot reached (F:\\T4)\r\n"),
+                          "  error: The distribution was stopped before it reached F:\\T2: nothing was written to it.\r\n"
+                          "\r\nNot reached (F:\\T3)\r\n  error: " + notReached + "\r\n"
+                          "\r\nNot reached (F:\\T4)\r\n"
+                          "  error: The distribution was stopped before it reached F:\\T4: nothing was written to it.\r\n"),
               std::string::npos)
         << report;
+}
+
+// While another run counts identifiers on the source server, the run waits for the counter
+// before it writes a new definition to the server whose turn it is. A stop then ends the wait
+// at once, not after the wait's 30 seconds: the server and those after it are not reached.
+TEST(StopWhileCountingEndToEndTest, AStopEndsTheWaitForTheIdentifierCounterAtOnce)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "Ctrl+C" : "SIGTERM");
+        SiteBuilder site;
+        AddSourceAndTargets(site);
+        test::HoldServerLock(site, "SRC");
+        const auto before = test::SiteSnapshot(site.Root() / "SRC");
+        const auto t1 = test::SiteSnapshot(site.Root() / "T1");
+        const auto t2 = test::SiteSnapshot(site.Root() / "T2");
+
+        test::TempDir output;
+        const test::CliProcess process = test::StartCli(
+            site, output, {"distribute", "--server", "F:\\SRC", "--licenses", "2", "--to", "F:\\T1", "--to", "F:\\T2"});
+        ASSERT_GT(process.pid, 0);
+        ASSERT_TRUE(WaitForText(output, process.errName, "Waiting for F:\\SRC")) << output.Read(process.errName);
+        ASSERT_EQ(::kill(process.pid, signal), 0);
+        const test::CliRun run = test::FinishCliWithin(output, process, std::chrono::seconds(10));
+
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_EQ(run.out, "<no location name defined> (F:\\T1)\n"
+                           "  error: The distribution was stopped before it reached F:\\T1: nothing was written to it.\n"
+                           "Not reached (F:\\T2)\n"
+                           "  error: The distribution was stopped before it reached F:\\T2: nothing was written to it.\n");
+        EXPECT_EQ(test::SiteSnapshot(site.Root() / "SRC"), before);
+        EXPECT_EQ(test::SiteSnapshot(site.Root() / "T1"), t1);
+        EXPECT_EQ(test::SiteSnapshot(site.Root() / "T2"), t2);
+        EXPECT_NE(site.Read("HOME/SYSTEM/SESSION.TXT").find("\r\nNot reached (F:\\T2)\r\n"), std::string::npos);
+    }
+}
+
+// Ctrl+C pressed again and again: bursts of five signals, each within a fraction of a
+// millisecond, from a wait for a lock to the program's end. Whenever the signals come, the
+// run ends with its own status after its results and session files, never by a signal.
+TEST(StopBurstEndToEndTest, CtrlCInBurstsNeverEndsTheRunByTheSignal)
+{
+    constexpr int kRounds = 20;
+    constexpr int kBurst = 5;
+    int bySignal = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SiteBuilder site;
+        AddSourceAndTargets(site);
+        test::HoldServerLock(site, "T2");
+        test::TempDir output;
+        const test::CliProcess process = test::StartCli(
+            site, output, {"distribute", "--server", "F:\\SRC", "--licenses", "2", "--to", "F:\\T1", "--to", "F:\\T2"});
+        ASSERT_GT(process.pid, 0);
+        ASSERT_TRUE(WaitForText(output, process.errName, "Waiting for F:\\T2")) << output.Read(process.errName);
+
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int status = 0;
+        pid_t ended = 0;
+        while (ended == 0 && std::chrono::steady_clock::now() < until) {
+            for (int i = 0; i < kBurst; ++i)
+                ::kill(process.pid, SIGINT);
+            // The other distribution ends too: the stop, not the wait, ends the run.
+            std::filesystem::remove(site.Root() / "T2/SYSTEM/PLDADD.LCK");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ended = ::waitpid(process.pid, &status, WNOHANG);
+        }
+        if (ended == 0) {
+            ::kill(process.pid, SIGKILL);
+            ::waitpid(process.pid, &status, 0);
+        }
+        ASSERT_EQ(ended, process.pid) << "the run did not end";
+        if (WIFSIGNALED(status))
+            ++bySignal;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                    : "exit " + std::to_string(WEXITSTATUS(status)));
+        EXPECT_NE(site.Read("HOME/SYSTEM/SESSION.TXT").find("(F:\\T2)"), std::string::npos);
+        EXPECT_NE(site.Read("HOME/SYSTEM/SESSIONS.DAT").find("E;The distribution was stopped before it reached F:\\T2"),
+                  std::string::npos);
+    }
+    std::cout << kRounds << " runs, each stopped by bursts of " << kBurst << " Ctrl+C: " << bySignal
+              << " ended by the signal\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopEndToEndTest,
