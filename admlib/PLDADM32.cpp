@@ -2,51 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <string_view>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#include "LogFile.h"
+#include "platform/FileDescriptor.h"
 
 namespace {
 
+using pld::CloseFile;
+
 constexpr std::string_view kLogMagic = "PLDEVLOG";
 static_assert(kLogMagic.size() + PLDADM_LOCATION_BUFFER == PLDADM_LOG_HEADER_SIZE);
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Holds an exclusive flock for its lifetime so that other writers of the same log wait.
-class FileLock {
-public:
-    explicit FileLock(int fd) : m_fd(fd)
-    {
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~FileLock() { ::flock(m_fd, LOCK_UN); }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int m_fd;
-};
 
 // The open event logs. Handle h is slot h - 1; a free slot holds -1 and is reused.
 class LogTable {
@@ -55,7 +24,7 @@ public:
     {
         for (const int fd : m_files)
             if (fd >= 0)
-                ::close(fd);
+                CloseFile(fd);
     }
 
     int Add(int fd)
@@ -81,12 +50,12 @@ public:
         {
             const std::lock_guard lock(m_mutex);
             if (const int fd = FileOf(handle); fd >= 0)
-                own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+                own = pld::DuplicateFile(fd);
         }
         if (own < 0)
             return;
         action(own);
-        ::close(own);
+        CloseFile(own);
     }
 
     // The file of the handle, now no longer in the table; -1 for an unknown handle.
@@ -122,7 +91,7 @@ bool WriteLogHeader(int fd, const char* locationName, int locationNameLength)
                                               PLDADM_LOCATION_BUFFER - 1);
         std::memcpy(header.data() + kLogMagic.size(), locationName, ::strnlen(locationName, limit));
     }
-    return WriteAll(fd, header.data(), header.size());
+    return pldadm::AppendAll(fd, std::string_view(header.data(), header.size()));
 }
 
 bool ValidRecordSize(int recordSize)
@@ -131,11 +100,11 @@ bool ValidRecordSize(int recordSize)
 }
 
 // Where a licence record starts, or -1 when the arguments cannot name one.
-off_t LicenseRecordOffset(int fileHandle, int recordNumber)
+std::int64_t LicenseRecordOffset(int fileHandle, int recordNumber)
 {
     if (fileHandle < 0 || recordNumber < 1 || recordNumber > PLDADM_MAX_LICENSE_RECORD)
         return -1;
-    return static_cast<off_t>(recordNumber) * PLDADM_LICENSE_SLOT_SIZE;
+    return std::int64_t{recordNumber} * PLDADM_LICENSE_SLOT_SIZE;
 }
 
 } // namespace
@@ -146,22 +115,17 @@ int OpenPLDLogFile(char* path, int mode, char* locationName, int locationNameLen
 {
     if (path == nullptr || mode != PLDADM_LOG_MODE_APPEND)
         return 0;
-    // Never through a symbolic link and never anything but a regular file, which is asked
-    // before the open, so that it never reaches a device or waits on a FIFO.
-    struct stat status {};
-    if (::lstat(path, &status) == 0 && !S_ISREG(status.st_mode))
-        return 0;
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = pldadm::OpenLogForAppending(path);
     if (fd < 0)
         return 0;
-    bool ready = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (ready) {
-        const FileLock lock(fd);
-        ready = ::fstat(fd, &status) == 0 &&
-                (status.st_size > 0 || WriteLogHeader(fd, locationName, locationNameLength));
+    bool ready = false;
+    {
+        const pldadm::WholeFileLock lock(fd);
+        const std::int64_t size = pldadm::FileSize(fd);
+        ready = size > 0 || (size == 0 && WriteLogHeader(fd, locationName, locationNameLength));
     }
     if (!ready) {
-        ::close(fd);
+        CloseFile(fd);
         return 0;
     }
     return g_logs.Add(fd);
@@ -175,15 +139,15 @@ void PutPLDEventRecord(int handle, const char* record, int recordLength, int rec
     const size_t size = static_cast<size_t>(recordSize);
     std::memcpy(buffer.data(), record, ::strnlen(record, std::min(static_cast<size_t>(recordLength), size)));
     g_logs.With(handle, [&](int fd) {
-        const FileLock lock(fd);
-        WriteAll(fd, buffer.data(), size);
+        const pldadm::WholeFileLock lock(fd);
+        pldadm::AppendAll(fd, std::string_view(buffer.data(), size));
     });
 }
 
 void ClosePLDLogFile(int handle)
 {
     if (const int fd = g_logs.Remove(handle); fd >= 0)
-        ::close(fd);
+        CloseFile(fd);
 }
 
 void ADMLicenseGetRecord(int fileHandle, int recordNumber, char* buffer, int recordSize)
@@ -192,13 +156,11 @@ void ADMLicenseGetRecord(int fileHandle, int recordNumber, char* buffer, int rec
         return;
     size_t size = static_cast<size_t>(recordSize);
     std::memset(buffer, 0, size);
-    off_t offset = LicenseRecordOffset(fileHandle, recordNumber);
+    std::int64_t offset = LicenseRecordOffset(fileHandle, recordNumber);
     if (offset < 0)
         return;
     while (size > 0) {
-        const ssize_t got = ::pread(fileHandle, buffer, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::int64_t got = pld::ReadAt(fileHandle, buffer, size, static_cast<std::uint64_t>(offset));
         if (got <= 0)
             return;
         buffer += got;
@@ -209,20 +171,11 @@ void ADMLicenseGetRecord(int fileHandle, int recordNumber, char* buffer, int rec
 
 void ADMLicensePutRecord(int fileHandle, int recordNumber, const char* buffer, short recordSize)
 {
-    off_t offset = LicenseRecordOffset(fileHandle, recordNumber);
+    const std::int64_t offset = LicenseRecordOffset(fileHandle, recordNumber);
     if (buffer == nullptr || !ValidRecordSize(recordSize) || offset < 0)
         return;
-    size_t size = static_cast<size_t>(recordSize);
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fileHandle, buffer, size, offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        buffer += written;
-        size -= static_cast<size_t>(written);
-        offset += written;
-    }
+    pld::WriteAllAt(fileHandle, std::span<const char>(buffer, static_cast<size_t>(recordSize)),
+                    static_cast<std::uint64_t>(offset));
 }
 
 } // extern "C"

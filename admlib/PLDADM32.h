@@ -14,8 +14,10 @@
  *                         version 2.8, 280 after): the event text cut to that size, then zero
  *                         bytes up to it. A full-size record has no terminator.
  *   The header is written by the open call that finds the file empty, so a file created by
- *   any writer starts with exactly one header. Writers lock the file (flock) while they write
- *   the header or a record, so concurrent writers never interleave.
+ *   any writer starts with exactly one header. Writers lock the file (flock; on Windows a lock
+ *   of one byte far past the end, LockFileEx) while they write the header or a record, so
+ *   concurrent writers never interleave. The path is the program's text: on Windows,
+ *   Windows-1252 whatever the system's code page.
  *
  * Licence file (the caller creates it, opens it and writes its first 512 bytes itself)
  *   Record n (counted from 1) is kept verbatim in bytes n*512 to n*512 + size - 1, where size
@@ -40,7 +42,13 @@
 extern "C" {
 #endif
 
+/* The functions a loader finds by name: exported from the DLL on Windows, visible from the
+ * shared object elsewhere. */
+#if defined(_WIN32)
+#define PLDADM_API __declspec(dllexport)
+#else
 #define PLDADM_API __attribute__((visibility("default")))
+#endif
 
 enum {
     PLDADM_LOG_MODE_APPEND = 2,     /* the only open mode: append, creating the file */
@@ -65,7 +73,9 @@ PLDADM_API void PutPLDEventRecord(int handle, const char* record, int recordLeng
 
 PLDADM_API void ClosePLDLogFile(int handle);
 
-/* fileHandle is a POSIX file descriptor of the open licence file. */
+/* fileHandle is the C library's file descriptor of the open licence file: on Windows one of
+ * the system's C library (msvcrt.dll), which the program and this library share, for
+ * instance from _open_osfhandle. */
 PLDADM_API void ADMLicenseGetRecord(int fileHandle, int recordNumber, char* buffer, int recordSize);
 PLDADM_API void ADMLicensePutRecord(int fileHandle, int recordNumber, const char* buffer,
                                     short recordSize);

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <atomic>
-#include <csignal>
-#include <thread>
+#include <memory>
 
 namespace pld {
 
 class ProgressLine;
 
-// Turns Ctrl+C (SIGINT) and SIGTERM into a request to stop a distribution: while an instance
-// lives, each of those signals sets Flag() instead of ending the process, so that the run
-// finishes the servers under way and writes its session record. A thread of the instance's
-// own says on the console that the run stops, once per signal, since a signal handler may
-// not write to a stream. One instance at a time; once it is gone, the signals end the process
-// again, unless one of them stopped the run: then they are ignored to the process's end.
+// Turns Ctrl+C (SIGINT) and SIGTERM, on Windows Ctrl+C and Ctrl+Break, into a request to stop a
+// distribution: while an instance lives, each of them sets Flag() instead of ending the
+// process, so that the run finishes the servers under way and writes its session record. The
+// console is told that the run stops, once per request, from a thread of the instance's own
+// (a signal handler may not write to a stream). One instance at a time; once it is gone, the
+// requests end the process again, unless one of them stopped the run: then they are ignored to
+// the process's end.
 class StopSignals {
 public:
     explicit StopSignals(ProgressLine& console);
@@ -24,13 +24,15 @@ public:
     const std::atomic<bool>& Flag() const;
 
 private:
-    void Watch();
+    // The system's means of hearing the requests, which calls Tell for each.
+    class Listener;
+
+    // Says on the console that the run stops.
+    void Tell();
 
     ProgressLine& m_console;
-    int m_wake[2] = {-1, -1}; // the handler writes a byte per signal, the watcher reads it
-    struct sigaction m_previousInterrupt {};
-    struct sigaction m_previousTerminate {};
-    std::thread m_watcher;
+    int m_requests = 0;
+    std::unique_ptr<Listener> m_listener;
 };
 
 } // namespace pld

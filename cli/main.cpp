@@ -10,6 +10,7 @@
 #include "IniCommand.h"
 #include "ListCommand.h"
 #include "SourceOptions.h"
+#include "StandardStreams.h"
 #include "app/CAssistantApp.h"
 #include "platform/HostPlatform.h"
 
@@ -42,6 +43,7 @@ bool AsksForHelp(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    pld::UseBinaryStandardStreams();
     const std::vector<std::string> all(argv + 1, argv + argc);
     if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
         std::cout << kUsage;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "model/CDateFormat.h"
+#include "platform/HostPath.h"
 #include "platform/HostPlatform.h"
 #include "platform/Prompts.h"
 #include "platform/RegionalSettings.h"
+#include "platform/TemporaryFiles.h"
 
 namespace pld::fuzz {
 
@@ -35,10 +37,11 @@ class FuzzServerSite {
 public:
     FuzzServerSite() : m_host(m_prompts)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pldadd-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+        const std::optional<std::filesystem::path> root =
+            MakeTemporaryFolder(std::filesystem::temp_directory_path(), "pldadd-fuzz-");
+        if (!root)
             std::abort();
-        m_root = pattern;
+        m_root = *root;
         std::filesystem::create_directories(m_root / "SRV" / "SYSTEM");
         std::filesystem::create_directories(m_root / "SRV" / "LOGS");
         RegionalSettings settings;
@@ -56,7 +59,7 @@ public:
 
     Platform& GetPlatform() { return m_host.Get(); }
     const CDateFormat& DateFormat() const { return m_dateFormat; }
-    std::string Server() const { return (m_root / "SRV").string(); }
+    std::string Server() const { return HostPathText(m_root / "SRV"); }
 
     // Starts over with a server holding only these files (relative path, bytes).
     void Lay(const std::vector<std::pair<std::string, std::string_view>>& files)

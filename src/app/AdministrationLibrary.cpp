@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "StringTable.h"
+#include "platform/HostPath.h"
 #include "platform/Prompts.h"
 #include "platform/Text.h"
 
@@ -19,7 +20,7 @@ constexpr const char* kFunctionsMissing = "DEBUG: Could not get all the function
 std::string CouldNotLoadMessage(std::string_view library)
 {
     // The user knows the library by its file name, wherever the loader looked for it.
-    return Format(LoadString(ids::kCouldNotLoadLibrary), std::filesystem::path(library).filename().string());
+    return Format(LoadString(ids::kCouldNotLoadLibrary), HostPathText(HostPath(library).filename()));
 }
 
 } // namespace
@@ -52,7 +53,7 @@ int AdministrationLibrary::OpenLog(const std::filesystem::path& logFile, std::st
 {
     // The library is handed a writable copy of the path and the name in a buffer of the
     // size the servers' own tools use.
-    std::string path = logFile.string();
+    std::string path = HostPathText(logFile);
     std::array<char, PLDADM_LOCATION_BUFFER> location{};
     const size_t length = std::min(locationName.size(), location.size() - 1);
     std::copy_n(locationName.begin(), length, location.begin());

@@ -1,9 +1,8 @@
 #include "app/ProcessContext.h"
 
 #include <cstdlib>
-#include <sys/utsname.h>
 
-#include "platform/Text.h"
+#include "platform/Machine.h"
 
 namespace pld {
 
@@ -22,9 +21,7 @@ ProcessContext ProcessContext::FromHost(int argc, const char* const* argv)
         return std::string(value);
     };
     context.regional = RegionalSettings::FromUserLocale();
-    utsname system {};
-    if (::uname(&system) == 0)
-        context.osMajorVersion = LeadingInteger(system.release);
+    context.osMajorVersion = SystemMajorVersion();
     return context;
 }
 

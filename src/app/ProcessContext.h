@@ -18,7 +18,7 @@ struct ProcessContext {
     int osMajorVersion = 0;
 
     // From this process: the arguments after the program name joined by blanks, getenv,
-    // the C library locale and the kernel's major version.
+    // the user's locale and the system's major version (Machine.h).
     static ProcessContext FromHost(int argc, const char* const* argv);
 };
 

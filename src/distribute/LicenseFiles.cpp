@@ -5,12 +5,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "model/CAppDef.h"
 #include "model/SessionSink.h"
 #include "platform/Clock.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
@@ -36,7 +35,7 @@ constexpr int kLargestRecordSize = PLDADM_LICENSE_SLOT_SIZE - 2;
 constexpr unsigned int kMostRecords = PLDADM_MAX_LICENSE_RECORD;
 
 constexpr size_t kHeaderSize = 6;
-constexpr off_t kSlotEndOffset = PLDADM_LICENSE_SLOT_SIZE - 2;
+constexpr std::uint64_t kSlotEndOffset = PLDADM_LICENSE_SLOT_SIZE - 2;
 constexpr std::string_view kSlotEnd = "LN";
 
 // Fields of a licence record.
@@ -76,20 +75,6 @@ unsigned int GetNumber16(std::span<const char> bytes, size_t offset)
     return static_cast<unsigned char>(bytes[offset]) | static_cast<unsigned int>(static_cast<unsigned char>(bytes[offset + 1])) << 8;
 }
 
-bool WriteAt(int file, std::span<const char> bytes, off_t offset)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(file, bytes.data(), bytes.size(), offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<size_t>(written));
-        offset += written;
-    }
-    return true;
-}
-
 // Fills the buffer from the start of the file; bytes past its end stay zero. False on a
 // read error.
 bool ReadFromStart(int file, std::span<char> bytes)
@@ -97,9 +82,7 @@ bool ReadFromStart(int file, std::span<char> bytes)
     std::fill(bytes.begin(), bytes.end(), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = ::pread(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::int64_t got = ReadAt(file, bytes.data() + done, bytes.size() - done, done);
         if (got < 0)
             return false;
         if (got == 0)
@@ -139,7 +122,7 @@ public:
     void Close()
     {
         if (m_fd >= 0)
-            ::close(std::exchange(m_fd, -1));
+            CloseFile(std::exchange(m_fd, -1));
     }
 
 private:
@@ -216,7 +199,7 @@ private:
         PutNumber16(header, 0, count);
         PutNumber16(header, 2, count);
         PutNumber16(header, 4, static_cast<unsigned int>(m_nRecordSize));
-        return WriteAt(m_new, header, 0);
+        return WriteAllAt(m_new, header, 0);
     }
 
     // Puts, as the first new records, the old records whose licences are in use, up to `wanted`.
@@ -251,7 +234,7 @@ private:
         const auto random = static_cast<std::uint32_t>(m_platform.random.Next());
         PutNumber16(m_record, kKeyOffset, ((random * 22695477u + 1u) >> 16) & 0x7fffu);
         m_library.PutRecord(m_new, static_cast<int>(number), m_record);
-        if (!WriteAt(m_new, kSlotEnd, static_cast<off_t>(number) * PLDADM_LICENSE_SLOT_SIZE + kSlotEndOffset)) {
+        if (!WriteAllAt(m_new, kSlotEnd, std::uint64_t{number} * PLDADM_LICENSE_SLOT_SIZE + kSlotEndOffset)) {
             m_platform.prompts.Tell(kWriteError, PromptIcon::Exclamation);
             return false;
         }
@@ -333,7 +316,7 @@ LicenseWriteResult WriteLicenses(Platform& platform, SessionSink& session, const
 
     // An empty queue is all zeros: reserved on the disk without writing them.
     if (!platform.files.ReplaceFileWith(platform.paths.Resolve(ServerFile(serverDirectory, newCode, ".QUE")),
-                                        [](int file) { return ::posix_fallocate(file, 0, kQueueFileSize) == 0; }))
+                                        [](int file) { return ReserveZeros(file, kQueueFileSize); }))
         result.unwritten = true;
     session.AddLogLine(Format("Writing %u licenses to %s", result.count, licenseFile));
     return result;

@@ -21,10 +21,9 @@ std::filesystem::path LockPath(Platform& platform, std::string_view serverDirect
 // The real time of day, not the run's clock: the text is for other processes and people.
 std::string StartedText()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    const std::optional<std::tm> local = LocalCalendarTime(std::time(nullptr));
     char text[32] = {};
-    if (!::localtime_r(&now, &local) || std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local) == 0)
+    if (!local || std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &*local) == 0)
         return "unknown";
     return text;
 }

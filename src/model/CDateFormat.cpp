@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 
@@ -156,13 +157,13 @@ std::string FileDateText(FileSystem& files, const std::filesystem::path& path)
         return {};
     // The time as the file system records it: no conversion to local time.
     const std::time_t seconds = static_cast<std::time_t>(status->lastWriteNs / 1'000'000'000);
-    std::tm utc {};
-    if (gmtime_r(&seconds, &utc) == nullptr)
+    const std::optional<std::tm> utc = UtcCalendarTime(seconds);
+    if (!utc)
         return {};
-    const int year = utc.tm_year + 1900;
+    const int year = utc->tm_year + 1900;
     if (year < 1980 || year > 2107)
         return {};
-    const auto packed = static_cast<std::uint16_t>(((year - 1980) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
+    const auto packed = static_cast<std::uint16_t>(((year - 1980) << 9) | ((utc->tm_mon + 1) << 5) | utc->tm_mday);
     return DosDateText(packed);
 }
 

@@ -1,6 +1,5 @@
 #include "platform/Clock.h"
 
-#include <ctime>
 #include <thread>
 
 namespace pld {
@@ -9,8 +8,7 @@ LocalDateTime SystemClock::Now()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local {};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalCalendarTime(seconds).value_or(std::tm{});
     LocalDateTime result;
     result.year = local.tm_year + 1900;
     result.month = local.tm_mon + 1;

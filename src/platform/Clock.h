@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 
 namespace pld {
 
@@ -23,6 +25,11 @@ public:
     virtual LocalDateTime Now() = 0;
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
 };
+
+// The calendar fields of a time in the system's local time zone, and in UTC; nothing for a
+// time the system cannot convert.
+std::optional<std::tm> LocalCalendarTime(std::time_t time);
+std::optional<std::tm> UtcCalendarTime(std::time_t time);
 
 class SystemClock : public Clock {
 public:

@@ -1,5 +1,6 @@
 #include "platform/DriveTable.h"
 
+#include "platform/HostPath.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 
@@ -8,10 +9,6 @@
 namespace pld {
 
 namespace {
-
-// The system is asked for a drive's network name with a buffer of this many characters
-// (with the terminating NUL); a longer name cannot be read and its drive gives no line.
-constexpr std::size_t kNetworkNameBuffer = 256;
 
 std::string_view Trim(std::string_view text)
 {
@@ -58,7 +55,7 @@ DriveTable DriveTable::Parse(std::string_view text)
                 continue;
             target = target.substr(0, bar);
         }
-        table.Map(drive[0], std::filesystem::path(Trim(target)), networkName);
+        table.Map(drive[0], HostPath(Trim(target)), networkName);
     }
     return table;
 }

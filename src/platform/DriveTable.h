@@ -29,9 +29,16 @@ struct DriveMapping {
 class DriveTable {
 public:
     static constexpr const char* kEnvironmentVariable = "PLDDRIVES";
+    // The system is asked for a drive's network name with a buffer of this many characters
+    // (with the terminating NUL); a longer name cannot be read and its drive gives no line.
+    static constexpr std::size_t kNetworkNameBuffer = 256;
 
     static DriveTable Parse(std::string_view text);
     static DriveTable FromEnvironment();
+    // The drives of this machine: on Linux the table of PLDDRIVES; on Windows, where drive
+    // letters are the system's own, its network drives with their network names, so that a
+    // network path and its drive are known for one another, and PLDDRIVES over them.
+    static DriveTable FromHost();
 
     // False, leaving the table unchanged, when the letter is not A to Z, the host directory is
     // not absolute or the network name is given but is not one.

@@ -19,8 +19,9 @@ public:
 
     // A plain name is looked for beside the executable, then in the current directory, then
     // through the system's own search; the first place that holds a file of that name is the
-    // one loaded, even when that file turns out not to load. A name with a "/" is a path and
-    // is loaded from there alone.
+    // one loaded, even when that file turns out not to load. A name with a "/" (on Windows
+    // also a "\\" or a drive) is a path and is loaded from there alone. The name is the
+    // program's text (HostPath.h).
     static DynamicLibrary Load(std::string_view name);
 
     bool IsLoaded() const { return m_handle != nullptr; }
@@ -38,6 +39,12 @@ public:
     }
 
 private:
+    // The system's side: a library loaded by the rules of Load, or null with the reason in
+    // `error`; its release; the address of one of its symbols.
+    static void* Open(const std::string& name, std::string& error);
+    static void Close(void* handle) noexcept;
+    static void* Find(void* handle, const char* name);
+
     void Release() noexcept;
 
     void* m_handle = nullptr;

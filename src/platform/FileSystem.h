@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -27,8 +29,8 @@ struct DirectoryEntry {
     bool isDirectory = false;
 };
 
-// Writes the content of a new file through its POSIX descriptor (open for reading and
-// writing, empty at the start); false when the content could not be written.
+// Writes the content of a new file through its descriptor (FileDescriptor.h: open for reading
+// and writing, empty at the start); false when the content could not be written.
 using FileContentWriter = std::function<bool(int file)>;
 
 // Takes the next piece of a file being read; false to stop reading.
@@ -135,17 +137,19 @@ private:
 };
 
 // Opens a regular file for reading without ever waiting on it (a FIFO with no writer would
-// hold the open, a device the reads): the descriptor, or -1 with errno set, EINVAL for
-// anything but a regular file. Symbolic links are followed.
+// hold the open, a device the reads), sharing it so that it may still be replaced or removed
+// while open: the descriptor, or -1 with errno set, EINVAL for anything but a regular file.
+// Symbolic links are followed.
 int OpenRegularFileForReading(const std::filesystem::path& path);
-
-// Writes all of data to the descriptor, a writer of ReplaceFileWith's for instance; false on
-// a write error.
-bool WriteAll(int fd, std::string_view data);
 
 // The real file system of this machine. One thread at a time. Replacements go through a
 // temporary file named after the target and its writer (TemporaryFiles.h) where the system
 // cannot keep the new file nameless until it is complete.
+//
+// On Windows a file is opened so that others may still read, write, rename or remove it, and
+// replaced by the system's own replacement, which keeps its attributes and access rights;
+// every file is flushed by itself before it takes its name, scope or no scope (the system
+// syncs no whole volume for an ordinary user), so a DeferredSync scope defers nothing there.
 class HostFileSystem : public FileSystem {
 public:
     HostFileSystem();
@@ -162,33 +166,20 @@ public:
     bool RemoveFile(const std::filesystem::path& path) override;
     bool CreateDirectory(const std::filesystem::path& path) override;
     std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::filesystem::path& path) override;
-    // Folders on local file systems are listed once and then kept up to date from the
-    // kernel's change notifications (inotify), so that looking up names that do not exist
-    // yet does not list the folder every time. Folders elsewhere (network shares, whose
-    // other clients' changes are not notified) are listed on every lookup that needs it.
+    // On Linux, folders on local file systems are listed once and then kept up to date from
+    // the kernel's change notifications (inotify), so that looking up names that do not exist
+    // yet does not list the folder every time; folders elsewhere (network shares, whose other
+    // clients' changes are not notified) are listed on every lookup that needs it. On Windows
+    // the system's own search for the name gives its stored spelling.
     std::optional<std::string> FindEntry(const std::filesystem::path& folder, std::string_view name) override;
     void BeginDeferredSync() override;
     bool EndDeferredSync() override;
     std::unique_ptr<FileSystem> Fork() override { return std::make_unique<HostFileSystem>(); }
 
 private:
-    class FolderCache;
-    // A file system written to in the running scope.
-    struct SyncTarget {
-        std::uint64_t device;
-        int handle;   // a folder on it, open until the scope ends
-        bool written; // since it was last synced
-    };
-
-    // Notes the file system of a file about to be written for the running scope's sync
-    // (`path` names the file, or the target it is to replace): its place in m_syncTargets, or
-    // nothing when it cannot, and the file is then to be synced by itself.
-    std::optional<std::size_t> NoteForSync(int file, const std::filesystem::path& path);
-    bool SyncTargets();
-
-    std::unique_ptr<FolderCache> m_folders;
-    std::vector<SyncTarget> m_syncTargets;
-    int m_syncDepth = 0;
+    // What the system's implementation keeps between calls.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace pld

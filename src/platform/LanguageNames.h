@@ -11,4 +11,8 @@ namespace pld {
 // Windows-1252 text.
 std::string LanguageName(std::uint16_t languageId);
 
+// The system's part of it: the name of the locale of an identifier whose primary language is
+// not the neutral one (ICU's on Linux, the system's own on Windows); "" when there is none.
+std::string LocaleLanguageName(std::uint16_t languageId);
+
 } // namespace pld

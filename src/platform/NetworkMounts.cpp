@@ -64,10 +64,4 @@ std::vector<NetworkMount> ParseNetworkMounts(std::string_view mountTable)
     return mounts;
 }
 
-std::vector<NetworkMount> ReadNetworkMounts(FileSystem& fileSystem)
-{
-    const std::optional<std::string> mountTable = fileSystem.ReadFile("/proc/mounts");
-    return mountTable ? ParseNetworkMounts(*mountTable) : std::vector<NetworkMount>();
-}
-
 } // namespace pld

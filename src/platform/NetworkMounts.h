@@ -17,7 +17,8 @@ struct NetworkMount {
 
 // The CIFS/SMB mounts of a mount table in the format of /proc/mounts; other lines are skipped.
 std::vector<NetworkMount> ParseNetworkMounts(std::string_view mountTable);
-// The CIFS/SMB mounts of this machine, from /proc/mounts; none when it cannot be read.
+// The CIFS/SMB mounts of this machine, from /proc/mounts; none when it cannot be read. None on
+// Windows, where network names are the system's own.
 std::vector<NetworkMount> ReadNetworkMounts(FileSystem& fileSystem);
 
 } // namespace pld

@@ -1,5 +1,6 @@
 #include "platform/PathResolver.h"
 
+#include "platform/HostPath.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 
@@ -11,10 +12,6 @@
 namespace pld {
 
 namespace {
-
-// Nothing can be read or created below a character device, whoever runs the program. The
-// device itself must never come out: as root, replacing a file there would replace it.
-const std::filesystem::path kUnreachableRoot = "/dev/null/unreachable";
 
 // Applies "." and ".." in place; returns how many ".." went above the first component.
 std::size_t ApplyDotComponents(std::vector<std::string_view>& components)
@@ -40,21 +37,10 @@ std::size_t ApplyDotComponents(std::vector<std::string_view>& components)
 // Adds a name to a host path held as text, which is cheaper to build than a path.
 void AppendName(std::string& path, std::string_view name)
 {
-    if (path.empty() || path.back() != '/')
-        path += '/';
+    constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (path.empty() || !IsPathSeparator(path.back()))
+        path += kSeparator;
     path += name;
-}
-
-// Keeps the names of the text for messages; dot components are dropped so that no lexical
-// step can climb out of the unreachable root.
-std::filesystem::path UnreachablePath(const std::vector<std::string_view>& components)
-{
-    std::filesystem::path path = kUnreachableRoot;
-    for (std::string_view component : components) {
-        if (component != "." && component != "..")
-            path /= component;
-    }
-    return path;
 }
 
 } // namespace
@@ -88,14 +74,14 @@ std::filesystem::path PathResolver::Resolve(std::string_view text) const
     if (StartsWithNetworkName(text)) {
         std::vector<std::string_view> components = SplitPathComponents(text);
         if (components.size() < 2)
-            return UnreachablePath(components);
+            return ResolveUnmapped(text, components);
         std::vector<std::string_view> belowShare(components.begin() + 2, components.end());
         ApplyDotComponents(belowShare);
         components.resize(2);
         components.insert(components.end(), belowShare.begin(), belowShare.end());
         const NetworkRoot* root = FindNetworkRoot(components);
         if (root == nullptr)
-            return UnreachablePath(components);
+            return ResolveUnmapped(text, components);
         return MatchExisting(root->hostDirectory, {components.begin() + static_cast<std::ptrdiff_t>(root->components.size()),
                                                    components.end()});
     }
@@ -107,7 +93,7 @@ std::filesystem::path PathResolver::Resolve(std::string_view text) const
         const DriveMapping* drive = m_drives.Find(text[0]);
         if (drive == nullptr) {
             components.insert(components.begin(), text.substr(0, 2));
-            return UnreachablePath(components);
+            return ResolveUnmapped(text, components);
         }
         return MatchExisting(drive->hostDirectory, components);
     }
@@ -115,12 +101,12 @@ std::filesystem::path PathResolver::Resolve(std::string_view text) const
     std::vector<std::string_view> components = SplitPathComponents(text);
     const std::size_t above = ApplyDotComponents(components);
     if (!text.empty() && IsPathSeparator(text[0]))
-        return MatchExisting("/", components);
+        return ResolveUnmapped(text, components);
 
     std::error_code error;
     std::filesystem::path base = std::filesystem::current_path(error);
     if (error)
-        return UnreachablePath(components);
+        return ResolveUnmapped({}, components);
     for (std::size_t i = 0; i < above; ++i)
         base = base.parent_path();
     return MatchExisting(std::move(base), components);
@@ -157,15 +143,15 @@ std::filesystem::path PathResolver::MatchExisting(std::filesystem::path director
         return directory;
     // When all but the last name exist as spelled, every folder on the way takes its exact
     // name and only the last folder is looked into. A name found there shows that it does.
-    std::string folder = directory.native();
+    std::string folder = HostPathText(directory);
     for (std::size_t i = 0; i + 1 < components.size(); ++i)
         AppendName(folder, components[i]);
-    const std::filesystem::path parent(folder);
+    const std::filesystem::path parent = HostPath(folder);
     const std::string_view last = components.back();
     const std::optional<std::string> found = m_fileSystem.FindEntry(parent, last);
     if (found || components.size() == 1 || m_fileSystem.Status(parent)) {
         AppendName(folder, found ? std::string_view(*found) : last);
-        return std::filesystem::path(std::move(folder));
+        return HostPath(folder);
     }
 
     bool existing = true;
@@ -174,7 +160,7 @@ std::filesystem::path PathResolver::MatchExisting(std::filesystem::path director
         if (existing)
             entry = m_fileSystem.FindEntry(directory, component);
         existing = entry.has_value();
-        directory /= existing ? std::string_view(*entry) : component;
+        directory /= HostPath(existing ? std::string_view(*entry) : component);
     }
     return directory;
 }

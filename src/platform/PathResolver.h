@@ -25,7 +25,8 @@ struct FolderIdentity {
 //
 // "\" and "/" both separate. Drive letters come from the drive table; a network name goes
 // through the drive whose network name it starts with, else through a mounted share (the
-// longest matching name wins). "." and ".." are applied to the text and never leave a drive,
+// longest matching name wins). On Windows, where drive letters and network names are the
+// system's own, a drive or network name that neither knows is taken as the system takes it. "." and ".." are applied to the text and never leave a drive,
 // a share or "/"; a relative text is taken from the current directory and may go above it.
 // The program upper-cases paths as Windows does while the server folders come from
 // case-insensitive file systems, so each component takes the name of an existing entry: the
@@ -36,8 +37,9 @@ struct FolderIdentity {
 // spelled so, costs that look-up and at most one status call; only folders spelled otherwise
 // are matched name by name.
 //
-// A drive or network name that the table and the mounts do not know gives a path below
+// On Linux a drive or network name that the table and the mounts do not know gives a path below
 // /dev/null/unreachable, which can be neither read nor created, and so never names a host file.
+// On Windows so does a text that the system would take for a device (CON, \\.\PIPE\...).
 class PathResolver {
 public:
     // Keeps a copy of the drive table: later changes to the table are not seen.
@@ -58,6 +60,11 @@ private:
         std::filesystem::path hostDirectory;
     };
 
+    // The system's part: a text that starts with a drive or network name that the table and
+    // the mounts do not know, or with a single separator; an empty text where there is no
+    // current directory to start from. `components` are the names of the text, dots applied
+    // where they cannot leave a drive or a share.
+    std::filesystem::path ResolveUnmapped(std::string_view text, const std::vector<std::string_view>& components) const;
     // The root whose network name is the longest prefix of these components, or null.
     const NetworkRoot* FindNetworkRoot(const std::vector<std::string_view>& components) const;
     std::filesystem::path MatchExisting(std::filesystem::path directory,
@@ -68,11 +75,9 @@ private:
     std::vector<NetworkRoot> m_networkRoots;
 };
 
-// The 8.3 short form of a path. Linux has no short names, so there is never one: where the
-// program keeps "the short form when the system gives one", the path itself stands in.
-inline std::string ShortPathName(std::string_view /*path*/)
-{
-    return {};
-}
+// The 8.3 short form of a path of the system's, "" when the system gives none. Linux has no
+// short names, so there is never one: where the program keeps "the short form when the system
+// gives one", the path itself stands in.
+std::string ShortPathName(std::string_view path);
 
 } // namespace pld

@@ -8,9 +8,10 @@ namespace pld {
 // The system's "print" action for a file, replaceable where printing is not wanted.
 using PrintAction = std::function<void(const std::filesystem::path& file)>;
 
-// Sends a text file to the print spooler through "lp" when it is on the PATH, without a
-// shell and without waiting on the user; when there is no lp or it fails, nothing happens
-// and nothing is said.
+// Sends a text file to the printer without waiting on the user: on Linux to the print spooler
+// through "lp" when it is on the PATH, without a shell; on Windows through the "print" action
+// the system has for the file's type. When there is none or it fails, nothing happens and
+// nothing is said.
 void PrintTextFile(const std::filesystem::path& file);
 
 } // namespace pld

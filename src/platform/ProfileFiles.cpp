@@ -1,5 +1,7 @@
 #include "platform/ProfileFiles.h"
 
+#include "platform/HostPath.h"
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -142,18 +144,18 @@ ProfileFiles::CachedFile ProfileFiles::Load(const std::filesystem::path& file, s
 // call, none for a file the running batch has checked already.
 ProfileFiles::CachedFile& ProfileFiles::Open(const std::filesystem::path& file)
 {
-    auto it = m_cache.find(file.native());
+    auto it = m_cache.find(HostPathText(file));
     if (it != m_cache.end() && it->second.checked)
         return it->second;
     const std::optional<FileStatus> status = m_fileSystem.Status(file);
     if (it == m_cache.end())
-        it = m_cache.emplace(file.native(), Load(file, status)).first;
+        it = m_cache.emplace(HostPathText(file), Load(file, status)).first;
     else if (!it->second.readable || !SameStatus(it->second.stamp, status))
         it->second = Load(file, status);
     CachedFile& cached = it->second;
     if (m_batchDepth > 0) {
         cached.checked = true;
-        m_batchFiles.push_back(file.native());
+        m_batchFiles.push_back(HostPathText(file));
     }
     return cached;
 }
@@ -245,7 +247,7 @@ bool ProfileFiles::WriteSection(const std::filesystem::path& file, std::string_v
     return Write(file, {Operation::Kind::ReplaceSection, std::string(section), {}, {}, {entries.begin(), entries.end()}});
 }
 
-void ProfileFiles::Forget(const std::filesystem::path& file) { m_cache.erase(file.native()); }
+void ProfileFiles::Forget(const std::filesystem::path& file) { m_cache.erase(HostPathText(file)); }
 
 void ProfileFiles::ForgetAll() { m_cache.clear(); }
 
@@ -283,7 +285,7 @@ bool ProfileFiles::Store(const std::filesystem::path& file, CachedFile& cached)
 {
     const std::string text = cached.document.Serialize();
     if (text.size() > kMostFileBytes || !m_fileSystem.ReplaceFile(file, text)) {
-        m_cache.erase(file.native()); // the copy holds what the file does not
+        m_cache.erase(HostPathText(file)); // the copy holds what the file does not
         return false;
     }
     cached.stamp = m_fileSystem.Status(file);
@@ -304,7 +306,7 @@ bool ProfileFiles::CommitBatch()
         if (cached.pending.empty())
             continue;
         const std::vector<Operation> operations = std::exchange(cached.pending, {});
-        const std::filesystem::path file(name);
+        const std::filesystem::path file = HostPath(name);
         const std::optional<FileStatus> status = m_fileSystem.Status(file);
         if (!SameStatus(cached.stamp, status)) {
             // Changed on disk since the batch read it: do the batch's writes again on the

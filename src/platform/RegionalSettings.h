@@ -15,10 +15,11 @@ struct RegionalSettings {
     std::string currencySymbol;
     std::string decimalSeparator;
 
-    // From the C library locale the user chose (LANG, LC_*), without touching the
-    // process-wide locale.
+    // From the locale the user chose, without touching the process-wide locale: on Linux the
+    // C library locale (LANG, LC_*), on Windows the user's regional settings.
     static RegionalSettings FromUserLocale();
-    // From a named C library locale; empty settings when the locale does not exist.
+    // From a named locale of the system, a C library locale on Linux ("de_DE.UTF-8") and a
+    // locale name on Windows ("de-DE"); empty settings when the locale does not exist.
     static RegionalSettings FromLocale(const char* name);
 };
 

@@ -1,14 +1,13 @@
 #include "platform/TemporaryFiles.h"
 
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
+#include "platform/Machine.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <csignal>
-#include <unistd.h>
+#include <random>
 
 namespace pld {
 
@@ -51,19 +50,10 @@ std::optional<std::string_view> TakeLastField(std::string_view& text)
 
 std::string HostName()
 {
-    char buffer[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(buffer, sizeof buffer - 1) != 0)
-        return "localhost";
-    std::string host(buffer, std::find(buffer, buffer + sizeof buffer, '\0'));
+    std::string host = MachineName();
     host = host.substr(0, std::min(host.find('.'), kMostHostCharacters));
     std::replace_if(host.begin(), host.end(), [](char c) { return !IsHostCharacter(c); }, '-');
     return host.empty() ? "localhost" : host;
-}
-
-// Whether the process runs on this machine; one that runs under another user counts too.
-bool ProcessRuns(long process)
-{
-    return process > 0 && process <= INT_MAX && (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
 }
 
 std::int64_t NowNs()
@@ -77,7 +67,7 @@ std::int64_t NowNs()
 TemporaryWriter ThisWriter()
 {
     static const std::string host = HostName();
-    return {host, static_cast<long>(::getpid())};
+    return {host, CurrentProcessId()};
 }
 
 std::string TemporaryNameFor(std::string_view target, const TemporaryWriter& writer, unsigned serial)
@@ -142,7 +132,7 @@ int RemoveStaleTemporaries(FileSystem& files, const std::filesystem::path& folde
         const std::optional<TemporaryWriter> writer = entry.isDirectory ? std::nullopt : WriterOfTemporary(entry.name);
         if (!writer)
             continue;
-        const std::filesystem::path file = folder / entry.name;
+        const std::filesystem::path file = folder / HostPath(entry.name);
         bool gone = false;
         if (writer->host == self.host) {
             gone = !ProcessRuns(writer->process);
@@ -162,6 +152,31 @@ int RemoveStaleTemporaries(Platform& platform, std::initializer_list<std::string
     for (const std::string_view folder : folders)
         removed += RemoveStaleTemporaries(platform.files, platform.paths.Resolve(folder));
     return removed;
+}
+
+std::optional<std::filesystem::path> MakeTemporaryFolder(const std::filesystem::path& parent, std::string_view prefix)
+{
+    static constexpr std::string_view kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 6; ++i)
+            name += kCharacters[pick(random)];
+        // A folder made is this maker's alone: making one that exists fails, and another
+        // name is tried.
+        const std::filesystem::path folder = parent / HostPath(name);
+        std::error_code error;
+        if (std::filesystem::create_directory(folder, error)) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+            return folder;
+        }
+        if (error)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace pld

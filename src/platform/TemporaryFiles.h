@@ -55,4 +55,9 @@ int RemoveStaleTemporaries(FileSystem& files, const std::filesystem::path& folde
 // SYSTEM folder.
 int RemoveStaleTemporaries(Platform& platform, std::initializer_list<std::string_view> folders);
 
+// A new folder of its maker's alone (no other user may enter it) in `parent`, named `prefix`
+// and six random letters and digits, such as the system's own temporary folders are made in
+// its temporary folder; nothing when none could be made.
+std::optional<std::filesystem::path> MakeTemporaryFolder(const std::filesystem::path& parent, std::string_view prefix);
+
 } // namespace pld

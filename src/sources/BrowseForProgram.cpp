@@ -5,6 +5,7 @@
 #include "model/CAppDefList.h"
 #include "model/CDateFormat.h"
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
 #include "platform/LanguageNames.h"
 #include "platform/PathResolver.h"
 #include "platform/Platform.h"
@@ -73,7 +74,7 @@ std::unique_ptr<CAppDef> BuildProgramRecord(Platform& platform, const CAppDefLis
     if (found) {
         // The name as the file system has it, which may differ in letter case from the path;
         // the directory as the user gave it, up to its last separator ("/" in a host path).
-        record->m_strFileName = hostPath.filename().string();
+        record->m_strFileName = HostPathText(hostPath.filename());
         const std::size_t separator = path.find_last_of("\\/");
         record->m_strPath = separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator));
         record->m_strCode = CodeOfFileName(record->m_strFileName);

@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
+#include "platform/FileDescriptor.h"
 #include "support/RecordingPrompts.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 
 namespace pld {
@@ -52,7 +52,7 @@ TEST_F(AdministrationLibraryTest, LibraryThatCannotBeLoadedEndsStartUpWithItsNam
 
 TEST_F(AdministrationLibraryTest, LibraryWithoutTheLogFunctionsEndsStartUp)
 {
-    EXPECT_EQ(AdministrationLibrary::LoadForRun(m_prompts, "libm.so.6"), nullptr);
+    EXPECT_EQ(AdministrationLibrary::LoadForRun(m_prompts, test::ASystemLibrary().name), nullptr);
     EXPECT_THAT(m_prompts.Messages(), ElementsAre(kFunctionsMissing));
 }
 
@@ -125,11 +125,11 @@ class LicenseRecordLibraryTest : public AdministrationLibraryTest {
 protected:
     void SetUp() override
     {
-        m_file = ::open((m_folder / "EDITOR.LIC").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_file = test::OpenNewFile(m_folder / "EDITOR.LIC");
         ASSERT_GE(m_file, 0);
-        ASSERT_EQ(::write(m_file, kHeader.data(), kHeader.size()), 512);
+        ASSERT_TRUE(WriteAll(m_file, kHeader));
     }
-    void TearDown() override { ::close(m_file); }
+    void TearDown() override { CloseFile(m_file); }
 
     const std::string kHeader = std::string(512, 'H');
     int m_file = -1;
@@ -156,7 +156,7 @@ TEST_F(LicenseRecordLibraryTest, RecordsRoundTripThroughTheFile)
 TEST_F(LicenseRecordLibraryTest, LibraryOrPutFunctionMissingWritesNothing)
 {
     const std::string cases[] = {m_folder / "PLDADM32.DLL", m_folder.Write("BROKEN.DLL", "garbage").string(),
-                                 "libm.so.6"};
+                                 test::ASystemLibrary().name};
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
         const LicenseRecordLibrary library(name);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -39,10 +40,9 @@ protected:
         root.Write("f/SRC/SYSTEM/PLD.INI", "");
         root.Write("f/OTHER/SYSTEM/PLD.INI", "");
         root.Write("f/NOTES", "");
-        std::filesystem::create_directory_symlink(root.Path() / "f" / "SRC", root.Path() / "f" / "LINK");
         std::filesystem::create_directories(root.Path() / "f" / "ALIAS");
-        std::filesystem::create_directory_symlink(root.Path() / "f" / "SRC" / "SYSTEM",
-                                                  root.Path() / "f" / "ALIAS" / "SYSTEM");
+        linked = test::MakeSymlink(root.Path() / "f" / "SRC", root.Path() / "f" / "LINK") &&
+                 test::MakeSymlink(root.Path() / "f" / "SRC" / "SYSTEM", root.Path() / "f" / "ALIAS" / "SYSTEM");
     }
 
     DriveTable Drives()
@@ -54,6 +54,7 @@ protected:
 
     test::TempDir root;
     test::TestPlatform platform;
+    bool linked = false; // where the system's tests can make links
 };
 
 // The identity of a folder is what its file system tells of it, like every other question.
@@ -94,6 +95,10 @@ TEST_F(IsSameServerTest, PathsAreTheSameServerWhenTheyReachOneFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first + " / " + c.second);
+        if (!linked && (c.first == "F:\\LINK" || c.first == "F:\\ALIAS")) {
+            test::SkipCase("through a symbolic link");
+            continue;
+        }
         EXPECT_EQ(IsSameServer(platform.Paths(), c.first, c.second), c.same);
         EXPECT_EQ(IsSameServer(platform.Paths(), c.second, c.first), c.same);
     }

@@ -46,7 +46,7 @@ std::map<std::string, std::string> Files(const test::TempDir& root, const std::f
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
             const std::string relative = std::filesystem::relative(entry.path(), root.Path()).string();
-            files[std::filesystem::relative(entry.path(), folder).string()] = root.Read(relative);
+            files[std::filesystem::relative(entry.path(), folder).generic_string()] = root.Read(relative);
         }
     }
     return files;

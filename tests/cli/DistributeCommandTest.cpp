@@ -15,6 +15,7 @@
 #include "model/DefinitionsLayout.h"
 #include "platform/Text.h"
 #include "support/SiteBuilder.h"
+#include "support/System.h"
 #include "support/TestPlatform.h"
 
 namespace pld {
@@ -442,14 +443,14 @@ TEST_F(DistributeCommandTest, ADryRunShowsWhatTheRunThenDoesAndWritesNothing)
 
 TEST_F(DistributeCommandTest, AStoppedDryRunPlansTheServerUnderWayAndNoOther)
 {
+    PLD_SKIP_ON_WINDOWS("Ctrl+C reaches a Windows program through its console, which the tests have none of");
     SiteServer local;
     local.definitions = {{"Calc", "LOCALC", {}, {}}};
     site.AddServer("T1", SiteServer{});
     site.AddServer("T2", local);
     site.AddServer("T3", SiteServer{});
     const auto before = test::SiteSnapshot(site.Root());
-    struct sigaction interruptBefore {};
-    ::sigaction(SIGINT, nullptr, &interruptBefore);
+    const std::optional<std::uintptr_t> interruptBefore = test::InterruptHandler();
     const std::vector<std::string> args = {"--server", "F:\\SRC", "--to",     "F:\\T1", "--to",       "F:\\T2",
                                            "--to",     "F:\\T3",  "--select", "Calc",   "--duplicate", "Ask",
                                            "--dry-run"};
@@ -477,9 +478,7 @@ TEST_F(DistributeCommandTest, AStoppedDryRunPlansTheServerUnderWayAndNoOther)
         << out.str();
     EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
     // Ctrl+C does what it did before once the run is over.
-    struct sigaction interruptAfter {};
-    ::sigaction(SIGINT, nullptr, &interruptAfter);
-    EXPECT_EQ(interruptAfter.sa_handler, interruptBefore.sa_handler);
+    EXPECT_EQ(test::InterruptHandler(), interruptBefore);
 }
 
 TEST_F(DistributeCommandTest, TheJsonOfARunNamesEveryServerAndDefinition)

@@ -10,6 +10,7 @@
 #include "app/CAssistantApp.h"
 #include "platform/Text.h"
 #include "support/SiteBuilder.h"
+#include "support/System.h"
 #include "support/TestPlatform.h"
 
 namespace pld {
@@ -43,14 +44,14 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(::setenv(DriveTable::kEnvironmentVariable, drives.c_str(), 1), 0);
+        test::SetEnvironment(DriveTable::kEnvironmentVariable, drives);
         ProcessContext context;
         context.environment = [](std::string_view name) -> std::optional<std::string> {
             return name == "PLDHPATH" ? std::optional<std::string>("F:") : std::nullopt;
         };
         ASSERT_TRUE(app.Startup(context));
     }
-    void TearDown() override { ::unsetenv(DriveTable::kEnvironmentVariable); }
+    void TearDown() override { test::SetEnvironment(DriveTable::kEnvironmentVariable, std::nullopt); }
 
     int Run(std::vector<std::string> args)
     {

@@ -13,7 +13,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "support/PeWriter.h"
 #include "support/SiteBuilder.h"
 #include "support/SiteLicenses.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -238,7 +238,8 @@ Change Link(std::string relative, std::string target)
     return [=](HostileSite& h) {
         fs::remove_all(h.OnSite(relative));
         fs::create_directories(h.OnSite(relative).parent_path());
-        fs::create_symlink(h.Expand(target), h.OnSite(relative));
+        if (!test::MakeSymlink(h.Expand(target), h.OnSite(relative)))
+            GTEST_SKIP() << "this system cannot lay down the symbolic link " << relative;
     };
 }
 Change Fifo(std::string relative)
@@ -246,7 +247,8 @@ Change Fifo(std::string relative)
     return [=](HostileSite& h) {
         fs::remove(h.OnSite(relative));
         fs::create_directories(h.OnSite(relative).parent_path());
-        ASSERT_EQ(::mkfifo(h.OnSite(relative).c_str(), 0666), 0);
+        if (!test::MakeFifo(h.OnSite(relative)))
+            GTEST_SKIP() << "this system cannot lay down the FIFO " << relative;
     };
 }
 Change Folder(std::string relative)
@@ -546,7 +548,7 @@ TEST_P(HostileSiteEndToEndTest, EveryCommandEndsReportsAndWritesOnlyTheServers)
 {
     const HostileCase& hostileCase = GetParam();
     hostileCase.change(hostile);
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
     const fs::path& world = hostile.world.Path();
     const fs::path siteFolder = fs::relative(hostile.site.Root(), world);

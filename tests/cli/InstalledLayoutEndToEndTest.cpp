@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 #include "support/SiteBuilder.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 
 namespace pld {
@@ -19,13 +20,14 @@ using test::SiteServer;
 // its real file, and never in the link's folder or the current one.
 TEST(InstalledLayoutEndToEndTest, ProgramStartedThroughALinkLoadsTheLibraryBesideItsRealFile)
 {
-    const fs::path program = fs::path(PLDADD_BIN_DIR) / "pldadd-cli";
+    const fs::path program = test::CliProgramName();
+    const fs::path name = program.filename();
     // The link's folder is also the working folder; it holds no library.
     const test::TempDir bin;
-    fs::create_symlink(program, bin.Path() / "pldadd-cli");
+    const bool linked = test::MakeSymlink(program, bin.Path() / name);
     // A copy of the program alone shows that the library is looked for beside the real file.
     const test::TempDir lone;
-    fs::copy_file(program, lone.Path() / "pldadd-cli");
+    fs::copy_file(program, lone.Path() / name);
 
     struct Case {
         const char* what;
@@ -34,11 +36,15 @@ TEST(InstalledLayoutEndToEndTest, ProgramStartedThroughALinkLoadsTheLibraryBesid
         const char* error; // what standard error must hold
     };
     const Case cases[] = {
-        {"through a link", bin.Path() / "pldadd-cli", 0, ""},
-        {"a copy without the library", lone.Path() / "pldadd-cli", 1, "Could not load PLDADM32.DLL"},
+        {"through a link", bin.Path() / name, 0, ""},
+        {"a copy without the library", lone.Path() / name, 1, "Could not load PLDADM32.DLL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!linked && c.started.parent_path() == bin.Path()) {
+            test::SkipCase(c.what);
+            continue;
+        }
         test::SiteBuilder site;
         site.AddHome("HOME");
         SiteServer source;

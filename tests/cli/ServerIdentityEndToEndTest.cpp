@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "platform/PathText.h"
+#include "platform/Text.h"
 #include "support/SiteSnapshot.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"
@@ -47,6 +49,10 @@ protected:
         return count;
     }
 
+    // A server's path as the program shows it: one that starts with a drive, as every Windows
+    // host path does, in upper case.
+    static std::string Shown(const std::string& path) { return StartsWithDrive(path) ? ToUpperAscii(path) : path; }
+
     SiteBuilder site;
     test::TempDir output;
 };
@@ -72,7 +78,7 @@ TEST_F(ServerIdentityEndToEndTest, TheSourceServerInAnySpellingKeepsItsOwnDefini
     } runs[] = {
         {{"--server", "f:\\src", "--group", "Mine"}, "F:\\SRC", "F:\\T"},
         {{"--server", "F:\\SRC", "--to", "f:\\src", "--to", "F:\\T"}, "F:\\SRC", "F:\\T"},
-        {{"--server", "f:\\src", "--to", Host("SRC") + "/", "--to", "f:\\t"}, Host("SRC") + "/", "F:\\T"},
+        {{"--server", "f:\\src", "--to", Host("SRC") + "/", "--to", "f:\\t"}, Shown(Host("SRC") + "/"), "F:\\T"},
         {{"--server", Host("SRC"), "--to", "F:\\Src\\", "--to", "F:\\T"}, "F:\\SRC\\", "F:\\T"},
     };
     for (const auto& run : runs) {
@@ -108,7 +114,7 @@ TEST_F(ServerIdentityEndToEndTest, AFolderNamedTwiceIsWrittenOnce)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "<no location name defined> (F:\\T)\n  Editor - 3 licenses\n"
                        "<no location name defined> (F:\\T)\n" + sameAsT +
-                       "<no location name defined> (" + Host("T") + ")\n" + sameAsT);
+                       "<no location name defined> (" + Shown(Host("T")) + ")\n" + sameAsT);
     EXPECT_NE(site.Read("T/SYSTEM/PLDAPPS.INI").find("\r\n2=P;W3X;Editor;EDIT;"), std::string::npos);
     EXPECT_EQ(site.Read("T/SYSTEM/PLDAPPS.INI").find("\r\n3="), std::string::npos);
     // The session report says it too.

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
 
 #include "model/DefinitionsLayout.h"
 #include "support/ChildProcess.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -47,16 +47,20 @@ TEST_F(DefinitionsBackupTest, ABackupHeldByALinkOrNoRegularFileIsLeftAloneAndThe
     const fs::path file = m_dir.Path() / "SRV" / "SYSTEM" / "OLDDEFS.BAK";
     struct Case {
         const char* what;
-        std::function<void()> make;
+        std::function<bool()> make; // false: the system cannot lay it down
     };
     const Case cases[] = {
-        {"a link to a file elsewhere", [&] { fs::create_symlink(outside / "SECRET", file); }},
-        {"a link leading nowhere", [&] { fs::create_symlink(outside / "NEW", file); }},
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }},
+        {"a link to a file elsewhere", [&] { return test::MakeSymlink(outside / "SECRET", file); }},
+        {"a link leading nowhere", [&] { return test::MakeSymlink(outside / "NEW", file); }},
+        {"a FIFO", [&] { return test::MakeFifo(file); }},
+        {"a folder", [&] { return fs::create_directory(file); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.make();
+        if (!c.make()) {
+            test::SkipCase(c.what);
+            continue;
+        }
         const fs::file_type type = fs::symlink_status(file).type();
         // In a child, so that an open that waits on the FIFO fails the test instead of hanging it.
         const std::optional<std::string> appended = test::RunInChild([&] {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "DistributionFixture.h"
+#include "support/System.h"
 #include "support/SiteSnapshot.h"
 #include "support/RecordingSessionSink.h"
 #include "support/SiteBuilder.h"
@@ -101,7 +102,7 @@ TEST_F(DistributionRunTest, TheSourceServerInAnySpellingGetsNothingButItsHeading
     source.location = "Source;S1";
     source.definitions = {{"Editor", "EDIT", {}, {}}};
     const std::string sourcePath = site.AddServer("SRC", source);
-    std::filesystem::create_directory_symlink(site.Root() / "SRC", site.Root() / "LINK");
+    PLD_SYMLINK_OR_SKIP(site.Root() / "SRC", site.Root() / "LINK");
     const std::string target = AddServer("T", "2.9");
     list.LoadFromServer(JoinPath(sourcePath, "SYSTEM\\PLD.INI"));
     list.GetAt(1)->m_bSelected = 1;

@@ -3,17 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "model/CAppDef.h"
 #include "support/ChildProcess.h"
 #include "support/RecordingSessionSink.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -238,18 +236,22 @@ TEST_F(LicenseFilesTest, UnreadablePreviousFileIsToldAndCarriesNothing)
 {
     struct Case {
         const char* what;
-        std::function<void(const fs::path& previous)> make;
+        std::function<bool(const fs::path& previous)> make; // false: the system cannot lay it down
     };
     const Case cases[] = {
-        {"a folder", [](const fs::path& previous) { fs::create_directory(previous); }},
-        {"a FIFO", [](const fs::path& previous) { ASSERT_EQ(::mkfifo(previous.c_str(), 0666), 0); }},
-        {"a link to an endless device", [](const fs::path& previous) { fs::create_symlink("/dev/zero", previous); }},
+        {"a folder", [](const fs::path& previous) { return fs::create_directory(previous); }},
+        {"a FIFO", [](const fs::path& previous) { return test::MakeFifo(previous); }},
+        {"a link to an endless device",
+         [](const fs::path& previous) { return test::MakeSymlink(test::EndlessDevice(), previous); }},
     };
     SetCount(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path previous = m_dir.Path() / "PLD" / "OLD.LIC";
-        c.make(previous);
+        if (!c.make(previous)) {
+            test::SkipCase(c.what);
+            continue;
+        }
         // In a child, so that a read that waits on the FIFO fails the test instead of hanging it.
         const std::optional<std::string> told = test::RunInChild([&] {
             std::string result = std::to_string(Write("OLD", "EDITOR").count);
@@ -270,17 +272,19 @@ TEST_F(LicenseFilesTest, ALicenceOrQueueFileHeldByALinkOrNoRegularFileIsLeftAlon
     struct Case {
         const char* what;
         const char* name;
-        std::function<void(const fs::path& name, const fs::path& outside)> make;
+        std::function<bool(const fs::path& name, const fs::path& outside)> make; // false: cannot be laid down
     };
     const Case cases[] = {
         {"a licence file linked elsewhere", "EDITOR.LIC",
-         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "SECRET", name); }},
+         [](const fs::path& name, const fs::path& outside) { return test::MakeSymlink(outside / "SECRET", name); }},
         {"a queue file linked elsewhere", "EDITOR.QUE",
-         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "SECRET", name); }},
+         [](const fs::path& name, const fs::path& outside) { return test::MakeSymlink(outside / "SECRET", name); }},
         {"a licence file linked nowhere", "EDITOR.LIC",
-         [](const fs::path& name, const fs::path& outside) { fs::create_symlink(outside / "NEW", name); }},
+         [](const fs::path& name, const fs::path& outside) { return test::MakeSymlink(outside / "NEW", name); }},
         {"a licence file that is a FIFO", "EDITOR.LIC",
-         [](const fs::path& name, const fs::path&) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
+         [](const fs::path& name, const fs::path&) { return test::MakeFifo(name); }},
+        {"a licence file that is a folder", "EDITOR.LIC",
+         [](const fs::path& name, const fs::path&) { return fs::create_directory(name); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,7 +292,10 @@ TEST_F(LicenseFilesTest, ALicenceOrQueueFileHeldByALinkOrNoRegularFileIsLeftAlon
         outside.Write("SECRET", "secret");
         const fs::path name = m_dir.Path() / "PLD" / c.name;
         fs::remove(name);
-        c.make(name, outside.Path());
+        if (!c.make(name, outside.Path())) {
+            test::SkipCase(c.what);
+            continue;
+        }
         const fs::file_type type = fs::symlink_status(name).type();
         const LicenseWriteResult result = Write("EDITOR", "EDITOR");
         EXPECT_TRUE(result.unwritten);
@@ -372,31 +379,6 @@ TEST_F(LicenseFilesTest, ServerThatCannotBeWrittenGetsNothing)
     EXPECT_TRUE(m_platform.Prompts().Messages().empty());
 }
 
-// Files may grow no larger than the limit while the object lives; the signal that a larger
-// write would raise is ignored, so that the write fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
-
 TEST_F(LicenseFilesTest, FailedWriteKeepsTheOldFileInPlaceOfAHalfWrittenOne)
 {
     const std::string previous = PreviousFile(280, {{'F', "Alice", "HQ"}});
@@ -405,7 +387,9 @@ TEST_F(LicenseFilesTest, FailedWriteKeepsTheOldFileInPlaceOfAHalfWrittenOne)
     LicenseWriteResult result;
     {
         // Room for the queue file, not for 30 licence records.
-        const FileSizeLimit limit(13000);
+        const test::FileSizeLimit limit(13000);
+        if (!limit.Limits())
+            GTEST_SKIP() << "Linux only: Windows has no limit of a process's file sizes to make a write fail";
         result = Write("EDITOR", "EDITOR");
     }
     EXPECT_EQ(result.count, 0u);

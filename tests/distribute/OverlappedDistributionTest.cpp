@@ -561,7 +561,7 @@ TEST(OverlappedDistributionTest, OnlyAForkableFileSystemIsWorkedFromOtherThreads
             threads.insert(std::this_thread::get_id());
             // Which folder an entry reaches is asked of the folder itself, on any thread;
             // what lies inside the source server is worked only where identifiers are counted.
-            if (path.native().find("/ORIGIN/") != std::string::npos)
+            if (path.generic_string().find("/ORIGIN/") != std::string::npos)
                 originThreads.insert(std::this_thread::get_id());
         };
         const std::vector<ServerOutcome> outcomes = world.Distribute(kDefaultDistributionJobs);

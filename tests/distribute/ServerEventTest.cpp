@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/AdministrationLibrary.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -144,7 +145,7 @@ TEST_F(ServerEventTest, ALogHeldByALinkIsLeftAloneAndTheEventFails)
     ASSERT_NE(m_library, nullptr);
     const std::string server = MakeServer("S", "Version=2.8\r\n");
     const fs::path outside = m_dir.Path() / "OUTSIDE.LOG";
-    fs::create_symlink(outside, m_dir.Path() / "S" / "LOGS" / "19980704.LOG");
+    PLD_SYMLINK_OR_SKIP(outside, m_dir.Path() / "S" / "LOGS" / "19980704.LOG");
     EXPECT_FALSE(WriteServerEvent(m_platform.Get(), *m_library, server));
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_TRUE(fs::is_symlink(m_dir.Path() / "S" / "LOGS" / "19980704.LOG"));

@@ -15,17 +15,19 @@
 #include "app/DuplicatePreference.h"
 #include "distribute/ServerLock.h"
 #include "platform/LockFile.h"
+#include "platform/Machine.h"
+#include "support/ChildProcess.h"
+#include "support/System.h"
 
 namespace pld {
 namespace {
 
+using test::LiveProcess;
 using test::SiteServer;
 
 std::string ThisHost()
 {
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
+    return MachineName();
 }
 
 // A process that stays alive, as another administrator's run would, until the test ends.
@@ -73,12 +75,12 @@ protected:
 TEST_F(ServerLockTest, AServerHeldByAnotherRunIsWaitedForThenReportedBusyAndTheRunGoesOn)
 {
     LiveProcess other;
-    const std::string lock = LockFileText({ThisHost(), other.Pid(), "1999/03/15 10:00:00"}, 0);
+    const std::string lock = LockFileText({ThisHost(), other.Id(), "1999/03/15 10:00:00"}, 0);
     site.Write("BUSY/SYSTEM/PLDADD.LCK", lock);
     Run({"F:\\BUSY", "F:\\FREE"});
 
     const std::string holder = "another distribution (computer " + ThisHost() + ", process " +
-                               std::to_string(other.Pid()) + ", started 1999/03/15 10:00:00)";
+                               std::to_string(other.Id()) + ", started 1999/03/15 10:00:00)";
     EXPECT_EQ(sink.StatusTexts().at(1), "Waiting for F:\\BUSY: " + holder + " is working on it.");
     EXPECT_EQ(Slept(), ServerLock::kWait);
     const std::string busy = "E;F:\\BUSY is busy: " + holder +
@@ -97,7 +99,7 @@ TEST_F(ServerLockTest, AServerHeldByAnotherRunIsWaitedForThenReportedBusyAndTheR
 TEST_F(ServerLockTest, ARunOfOneServerAtATimeTellsOfTheWaitBeforeItWaits)
 {
     LiveProcess other;
-    site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Pid(), "t"}, 0));
+    site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Id(), "t"}, 0));
     // The sleeps the clock had seen when the notice came.
     struct NoticeTiming : test::RecordingSessionSink {
         explicit NoticeTiming(test::FakeClock& clock_) : clock(clock_) {}
@@ -116,10 +118,7 @@ TEST_F(ServerLockTest, ARunOfOneServerAtATimeTellsOfTheWaitBeforeItWaits)
 
 TEST_F(ServerLockTest, ALockLeftByARunThatDiedIsTakenOverWithoutWaiting)
 {
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
+    const long gone = test::EndedProcess();
     site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), gone, "1999/03/15 10:00:00"}, 0));
     Run({"F:\\BUSY"});
 
@@ -131,7 +130,7 @@ TEST_F(ServerLockTest, ALockLeftByARunThatDiedIsTakenOverWithoutWaiting)
 TEST_F(ServerLockTest, ABusyIdentifierCounterKeepsTheServerUnwritten)
 {
     LiveProcess other;
-    site.Write("ORIGIN/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Pid(), "t"}, 0));
+    site.Write("ORIGIN/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Id(), "t"}, 0));
     Run({"F:\\FREE"});
 
     ASSERT_EQ(sink.ResultLines().size(), 2u);
@@ -297,7 +296,7 @@ TEST_F(ServerLockTest, LocksAreRenewedWhileAQuestionWaitsForItsAnswer)
 TEST_F(ServerLockTest, ADryRunNeitherWaitsNorLocks)
 {
     LiveProcess other;
-    site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Pid(), "t"}, 0));
+    site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Id(), "t"}, 0));
     CServerGroup group;
     group.m_astrServers = {"F:\\BUSY", "F:\\FREE"};
     const std::vector<ServerOutcome> outcomes = Distribute(list, Context(), group, {WriteMode::PlanOnly});

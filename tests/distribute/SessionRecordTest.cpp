@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -153,8 +154,8 @@ TEST_F(SessionRecordTest, ReportThatCouldNotBeWrittenIsNotPrinted)
 TEST_F(SessionRecordTest, SessionFilesHeldByLinksAreLeftAloneAndTheFailureIsTold)
 {
     m_dir.Write("OUTSIDE/SECRET", "secret");
-    fs::create_symlink(m_dir.Path() / "OUTSIDE" / "SECRET", m_dir.Path() / "PLD" / "SYSTEM" / "SESSIONS.DAT");
-    fs::create_symlink(m_dir.Path() / "OUTSIDE" / "NEW", m_dir.Path() / "PLD" / "SYSTEM" / "SESSION.TXT");
+    PLD_SYMLINK_OR_SKIP(m_dir.Path() / "OUTSIDE" / "SECRET", m_dir.Path() / "PLD" / "SYSTEM" / "SESSIONS.DAT");
+    PLD_SYMLINK_OR_SKIP(m_dir.Path() / "OUTSIDE" / "NEW", m_dir.Path() / "PLD" / "SYSTEM" / "SESSION.TXT");
     SessionRecord record = MakeRecord();
     record.BeginSession();
     record.DateSession();
@@ -193,15 +194,9 @@ public:
     {
         if (const char* path = std::getenv("PATH"))
             m_saved = path;
-        setenv("PATH", folder.c_str(), 1);
+        test::SetEnvironment("PATH", folder.string());
     }
-    ~OnlyOnPath()
-    {
-        if (m_saved)
-            setenv("PATH", m_saved->c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
+    ~OnlyOnPath() { test::SetEnvironment("PATH", m_saved); }
     OnlyOnPath(const OnlyOnPath&) = delete;
     OnlyOnPath& operator=(const OnlyOnPath&) = delete;
 
@@ -211,6 +206,7 @@ private:
 
 TEST_F(SessionRecordTest, PlatformPrintActionHandsTheReportToLpAsOneArgument)
 {
+    PLD_SKIP_ON_WINDOWS("Windows prints through the system's \"print\" action of the file's type, not lp");
     // A stand-in spooler that records its arguments one per line.
     const fs::path spooler = m_dir.Write("bin/lp", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\necho noise\necho noise >&2\n");
     fs::permissions(spooler, fs::perms::owner_all);
@@ -225,6 +221,7 @@ TEST_F(SessionRecordTest, PlatformPrintActionHandsTheReportToLpAsOneArgument)
 
 TEST_F(SessionRecordTest, WithoutLpPrintingDoesNothing)
 {
+    PLD_SKIP_ON_WINDOWS("Windows prints through the system's \"print\" action of the file's type, not lp");
     const OnlyOnPath path(m_dir.Path() / "empty");
     // lp must be a program: a folder of that name is passed over.
     fs::create_directories(m_dir.Path() / "empty" / "lp");

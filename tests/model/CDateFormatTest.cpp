@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <utime.h>
 
 #include "platform/FileSystem.h"
 #include "support/DateFormats.h"
+#include "support/System.h"
 
 namespace pld {
 namespace {
@@ -150,7 +150,7 @@ TEST(DayArithmetic, DosDates)
 TEST(DayArithmetic, FileDateTextUsesTheRecordedTime)
 {
     const std::string dir = testing::TempDir() + "/filedate";
-    ::mkdir(dir.c_str(), 0777);
+    std::filesystem::create_directory(dir);
     const std::string file = dir + "/PROGRAM.EXE";
     std::ofstream(file) << "MZ";
     HostFileSystem files;
@@ -165,8 +165,7 @@ TEST(DayArithmetic, FileDateTextUsesTheRecordedTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
-        utimbuf times {c.when, c.when};
-        ASSERT_EQ(::utime(file.c_str(), &times), 0);
+        test::SetLastWriteTime(file, std::int64_t{c.when} * 1'000'000'000);
         EXPECT_EQ(FileDateText(files, file), c.expected);
     }
     EXPECT_EQ(FileDateText(files, dir + "/MISSING.EXE"), "");

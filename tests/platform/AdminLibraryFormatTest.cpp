@@ -1,19 +1,18 @@
 // The file formats of PLDADM32.DLL, read back byte for byte, and its calm under misuse.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "PLDADM32.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileDescriptor.h"
 #include "support/ChildProcess.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 
 namespace pld {
@@ -182,19 +181,24 @@ TEST_F(AdminLibraryFormatTest, OpenNeverGoesThroughALinkNorWaitsOnAnythingButARe
     outside.Write("SECRET", "secret");
     struct Case {
         const char* what;
-        std::function<void(const fs::path& log)> make;
+        std::function<bool(const fs::path& log)> make; // false: the system cannot lay it down
     };
     const Case cases[] = {
-        {"a link to a file elsewhere", [&](const fs::path& log) { fs::create_symlink(outside.Path() / "SECRET", log); }},
-        {"a link leading nowhere", [&](const fs::path& log) { fs::create_symlink(outside.Path() / "NEW.LOG", log); }},
-        {"a FIFO", [](const fs::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0); }},
-        {"a device", [](const fs::path& log) { fs::create_symlink("/dev/null", log); }},
+        {"a link to a file elsewhere",
+         [&](const fs::path& log) { return test::MakeSymlink(outside.Path() / "SECRET", log); }},
+        {"a link leading nowhere", [&](const fs::path& log) { return test::MakeSymlink(outside.Path() / "NEW.LOG", log); }},
+        {"a FIFO", [](const fs::path& log) { return test::MakeFifo(log); }},
+        {"a device", [](const fs::path& log) { return test::MakeSymlink("/dev/null", log); }},
+        {"a folder", [](const fs::path& log) { return fs::create_directory(log); }},
     };
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = std::to_string(++number) + ".LOG";
-        c.make(m_folder.Path() / name);
+        if (!c.make(m_folder.Path() / name)) {
+            test::SkipCase(c.what);
+            continue;
+        }
         const fs::file_type type = fs::symlink_status(m_folder.Path() / name).type();
         // In a child, so that an open that waits on the FIFO fails the test instead of hanging it.
         const std::optional<std::string> opened = test::RunInChild(
@@ -280,11 +284,11 @@ protected:
     void SetUp() override
     {
         AdminLibraryFormatTest::SetUp();
-        m_file = ::open((m_folder / "EDITOR.LIC").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_file = test::OpenNewFile(m_folder / "EDITOR.LIC");
         ASSERT_GE(m_file, 0);
-        ASSERT_EQ(::write(m_file, kHeader.data(), kHeader.size()), 512);
+        ASSERT_TRUE(WriteAll(m_file, kHeader));
     }
-    void TearDown() override { ::close(m_file); }
+    void TearDown() override { CloseFile(m_file); }
 
     void PutRecord(int number, const std::string& record)
     {
@@ -317,7 +321,7 @@ TEST_F(LicenseRecordFormatTest, PutStoresRecordsVerbatimInTheirSlots)
     std::string expected = kHeader + first + Zeros(222) + Zeros(512) + third + Zeros(3 * 512) + seventh;
     EXPECT_EQ(Contents(), expected);
     // The caller goes on writing at its own position ("LN" after each record).
-    EXPECT_EQ(::lseek(m_file, 0, SEEK_CUR), 512);
+    EXPECT_EQ(test::FilePosition(m_file), 512);
 }
 
 TEST_F(LicenseRecordFormatTest, HighestRecordNumberIsStored)

@@ -1,5 +1,7 @@
 #include "platform/DriveTable.h"
 
+#include "support/System.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,6 +30,7 @@ std::string Describe(const DriveTable& table)
 
 TEST(DriveTableTest, ParsesEntriesAndSkipsMalformedOnes)
 {
+    PLD_SKIP_ON_WINDOWS("its host folders are Linux paths (/srv/pld), which are no absolute paths on Windows");
     struct Case {
         const char* text;
         const char* drives;
@@ -57,6 +60,7 @@ TEST(DriveTableTest, ParsesEntriesAndSkipsMalformedOnes)
 
 TEST(DriveTableTest, MapRefusesWhatCannotBeADrive)
 {
+    PLD_SKIP_ON_WINDOWS("its host folders are Linux paths (/srv/pld), which are no absolute paths on Windows");
     DriveTable table;
     EXPECT_FALSE(table.Map('1', "/x"));
     EXPECT_FALSE(table.Map('F', "x/y"));
@@ -72,6 +76,7 @@ TEST(DriveTableTest, MapRefusesWhatCannotBeADrive)
 
 TEST(DriveTableTest, MappingListHasOneLinePerNetworkDriveInLetterOrder)
 {
+    PLD_SKIP_ON_WINDOWS("its host folders are Linux paths (/srv/pld), which are no absolute paths on Windows");
     DriveTable table;
     table.Map('G', "/mnt/g", "\\\\SERVER\\SHARE");
     table.Map('C', "/mnt/c");
@@ -95,16 +100,16 @@ TEST(DriveTableTest, MappingListHasOneLinePerNetworkDriveInLetterOrder)
 
 TEST(DriveTableTest, ComesFromTheEnvironment)
 {
+    PLD_SKIP_ON_WINDOWS("its host folders are Linux paths (/srv/pld), which are no absolute paths on Windows");
     const char* saved = std::getenv(DriveTable::kEnvironmentVariable);
     const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
 
-    ::setenv(DriveTable::kEnvironmentVariable, "F:=/srv/pld|\\\\SERVER\\SHARE;X=bad", 1);
+    test::SetEnvironment(DriveTable::kEnvironmentVariable, "F:=/srv/pld|\\\\SERVER\\SHARE;X=bad");
     EXPECT_EQ(Describe(DriveTable::FromEnvironment()), "F=/srv/pld|\\\\SERVER\\SHARE");
-    ::unsetenv(DriveTable::kEnvironmentVariable);
+    test::SetEnvironment(DriveTable::kEnvironmentVariable, std::nullopt);
     EXPECT_EQ(Describe(DriveTable::FromEnvironment()), "");
 
-    if (previous)
-        ::setenv(DriveTable::kEnvironmentVariable, previous->c_str(), 1);
+    test::SetEnvironment(DriveTable::kEnvironmentVariable, previous);
 }
 
 } // namespace

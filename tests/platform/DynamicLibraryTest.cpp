@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <filesystem>
 
 #include "PLDADM32.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 
 namespace pld {
@@ -36,19 +36,13 @@ private:
     fs::path m_previous;
 };
 
-bool IsMappedInProcess(const fs::path& file)
-{
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle != nullptr)
-        ::dlclose(handle);
-    return handle != nullptr;
-}
+using test::IsMappedInProcess;
 
 TEST(DynamicLibraryTest, TestProgramSitsBesideTheAdministrationLibrary)
 {
     // The search-order cases below rely on it.
     ASSERT_TRUE(fs::exists(kAdminLibrary));
-    EXPECT_TRUE(fs::equivalent(fs::read_symlink("/proc/self/exe").parent_path(), PLDADD_BIN_DIR));
+    EXPECT_TRUE(fs::equivalent(test::ExecutableFolder(), PLDADD_BIN_DIR));
 }
 
 TEST(DynamicLibraryTest, SearchesBesideTheExecutableThenTheCurrentFolderThenTheSystem)
@@ -60,12 +54,13 @@ TEST(DynamicLibraryTest, SearchesBesideTheExecutableThenTheCurrentFolderThenTheS
         InCurrentFolder content;
         const char* symbol; // nullptr: the load must fail
     };
+    const test::SystemLibrary system = test::ASystemLibrary();
     const Case cases[] = {
         {"beside the executable wins over the current folder", "PLDADM32.DLL", InCurrentFolder::Garbage,
          "OpenPLDLogFile"},
         {"the current folder is searched", "OnlyHere.DLL", InCurrentFolder::AdminLibraryCopy, "ADMLicensePutRecord"},
-        {"the system's search comes last", "libm.so.6", InCurrentFolder::Nothing, "cos"},
-        {"the current folder wins over the system, even with a broken file", "libm.so.6",
+        {"the system's search comes last", system.name, InCurrentFolder::Nothing, system.function},
+        {"the current folder wins over the system, even with a broken file", system.name,
          InCurrentFolder::Garbage, nullptr},
         {"found nowhere", "NoSuchLibrary.DLL", InCurrentFolder::Nothing, nullptr},
     };

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/System.h"
+
 namespace pld {
 namespace {
 
 TEST(NetworkMountsTest, TakesTheSmbSharesOfAMountTable)
 {
+    PLD_SKIP_ON_WINDOWS("a mount table and its mount points are Linux's; Windows reaches network names itself");
     const char* table =
         "/dev/sda1 / ext4 rw,relatime 0 0\n"
         "//fileserver/pld /mnt/pld cifs rw,vers=3.0 0 0\n"
@@ -32,6 +35,7 @@ TEST(NetworkMountsTest, TakesTheSmbSharesOfAMountTable)
 
 TEST(NetworkMountsTest, TruncatedEscapesAreKeptAsText)
 {
+    PLD_SKIP_ON_WINDOWS("a mount table and its mount points are Linux's; Windows reaches network names itself");
     const std::vector<NetworkMount> mounts = ParseNetworkMounts("//s/t /mnt/a\\04 cifs rw 0 0\n");
     ASSERT_EQ(mounts.size(), 1u);
     EXPECT_EQ(mounts[0].mountPoint, "/mnt/a\\04");

@@ -1,5 +1,6 @@
 #include "platform/PathResolver.h"
 
+#include "support/System.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ void ExpectResolved(const PathResolver& resolver, const std::filesystem::path& r
                     const std::string& text)
 {
     SCOPED_TRACE(text);
-    EXPECT_EQ(resolver.Resolve(text), root / c.expected);
+    EXPECT_TRUE(test::SameHostPath(resolver.Resolve(text), root / c.expected))
+        << resolver.Resolve(text) << " is not " << root / c.expected;
 }
 
 TEST_F(PathResolverTest, ResolvesDriveNetworkAndHostPaths)
@@ -118,7 +120,17 @@ TEST_F(PathResolverTest, ResolvesDriveNetworkAndHostPaths)
         {"\\\\SERVER\\SHARE\\DEEP\\..\\PLD", "share/PLD"},
         {"\\\\SERVER\\SHARE\\..\\..\\PLD", "share/PLD"},
         {"\\\\filer\\apps\\tools\\RUN.EXE", "mnt/apps/Tools/run.exe"},
-        // Host paths.
+    };
+    const PathResolver resolver = Resolver();
+    for (const ResolveCase& c : cases)
+        ExpectResolved(resolver, Root(), c, c.text);
+}
+
+TEST_F(PathResolverTest, HostPathsTakeTheNamesOfExistingEntries)
+{
+    PLD_SKIP_ON_WINDOWS("Windows paths are the system's own and keep the case they are given "
+                        "(NativeDriveAndNetworkPathsAreTheSystemsOwn)");
+    const ResolveCase cases[] = {
         {"<T>/srv/pld/system", "srv/PLD/SYSTEM"},
         {"<B>\\srv\\PLD\\SYSTEM\\pld.ini", "srv/PLD/SYSTEM/pld.ini"},
         {"<T>/srv/../srv/PLD/./LOGS", "srv/PLD/LOGS"},
@@ -130,6 +142,7 @@ TEST_F(PathResolverTest, ResolvesDriveNetworkAndHostPaths)
 
 TEST_F(PathResolverTest, PrefersTheExactNameThenTheFirstInNameOrder)
 {
+    PLD_SKIP_ON_WINDOWS("a Windows folder holds no names that differ in case alone");
     const ResolveCase cases[] = {
         {"F:\\CASES\\report.txt", "srv/cases/report.txt"},
         {"F:\\CASES\\Report.txt", "srv/cases/Report.txt"},
@@ -144,6 +157,7 @@ TEST_F(PathResolverTest, PrefersTheExactNameThenTheFirstInNameOrder)
 
 TEST_F(PathResolverTest, ListsOnlyWhereTheCaseDiffers)
 {
+    PLD_SKIP_ON_WINDOWS("Windows finds a name's stored spelling itself: no folder is listed");
     const PathResolver resolver = Resolver();
     resolver.Resolve("F:\\PLD\\SYSTEM\\pld.ini");
     EXPECT_EQ(m_files.listings, 0);
@@ -154,6 +168,7 @@ TEST_F(PathResolverTest, ListsOnlyWhereTheCaseDiffers)
 
 TEST_F(PathResolverTest, FolderListingsFollowWhatOthersChange)
 {
+    PLD_SKIP_ON_WINDOWS("Windows finds a name's stored spelling itself: no folder is listed or kept");
     namespace fs = std::filesystem;
     struct Step {
         const char* change; // made by someone else before the look-up
@@ -208,6 +223,7 @@ TEST_F(PathResolverTest, FolderListingsFollowWhatOthersChange)
 
 TEST_F(PathResolverTest, UnknownDrivesAndSharesNameNothingThatCanBeCreated)
 {
+    PLD_SKIP_ON_WINDOWS("Windows drives and shares are the system's own (NativeDriveAndNetworkPathsAreTheSystemsOwn)");
     const char* texts[] = {
         "Q:\\PLD\\SYSTEM\\PLD.INI",
         "q:PLD.INI",

@@ -4,6 +4,7 @@
 #include "platform/ProfileFiles.h"
 
 #include "support/FaultyFileSystem.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace pld {
@@ -348,19 +347,18 @@ TEST_F(ProfileFilesTest, FailedWriteLeavesTheOldFileAndIsReported)
     EXPECT_EQ(Bytes("sub/crash.ini"), initial);
     EXPECT_EQ(m_profiles.GetString(file, "S", "k"), "old"); // the cache does not hold the failed write
 
-    // Through the real folder: read-only, where that stops writes (not for root).
-    if (::geteuid() != 0) {
+    // Through the real folder: read-only, where that stops writes (not for root, not on Windows).
+    if (test::ReadOnlyFoldersStopWrites()) {
         const auto folder = PathOf("sub");
-        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        std::filesystem::permissions(folder, std::filesystem::perms(0555));
         EXPECT_FALSE(m_profiles.WriteString(file, "S", "k", "new"));
         EXPECT_FALSE(m_profiles.WriteString(file, "New", "a", "b"));
-        ::chmod(folder.c_str(), 0755);
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
         EXPECT_EQ(Bytes("sub/crash.ini"), initial);
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename(), "crash.ini"); // no temporary file left
     } else {
-        // As root a read-only folder does not stop the rename: a folder in the file's
-        // place does.
+        // Where a read-only folder does not stop the rename, a folder in the file's place does.
         const auto blocked = PathOf("sub/blocked.ini");
         std::filesystem::create_directory(blocked);
         EXPECT_FALSE(m_profiles.WriteString(blocked, "S", "k", "new"));

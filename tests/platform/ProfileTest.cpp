@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathResolver.h"
 #include "platform/ProfileFiles.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 
 TEST(ProfileTest, InsideResolveOnceAFileTextKeepsTheFileItFirstNamed)
 {
+    PLD_SKIP_ON_WINDOWS("a Windows folder holds no names that differ in case alone");
     test::TempDir dir;
     dir.Write("srv/SYSTEM/pld.ini", "[Pellucidor]\r\nVersion=lower\r\n");
     HostFileSystem files;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
+#include "support/System.h"
 
 namespace pld {
 namespace {
 
 TEST(RegionalSettings, ReadsTheCLocale)
 {
+    PLD_SKIP_ON_WINDOWS("Windows has no C locale (ReadsTheUnitedStatesLocale)");
     const RegionalSettings settings = RegionalSettings::FromLocale("C");
     EXPECT_EQ(settings.shortDatePattern, "MM/dd/yy");
     EXPECT_EQ(settings.dateSeparator, "/");

@@ -1,11 +1,10 @@
 #include "platform/ServerFiles.h"
 
+#include "support/System.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -108,8 +107,7 @@ TEST_F(ServerFilesTest, ReportsStatusThroughTheTextForm)
 {
     const std::filesystem::path file = m_temp.Write("srv/PLD/SYSTEM/pld.ini", "[Pellucidor]\r\n");
     // 1998-07-04 12:00:00.5 UTC
-    const timespec times[2] = {{899553600, 500000000}, {899553600, 500000000}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    test::SetLastWriteTime(file, 899553600'500000000);
 
     EXPECT_TRUE(m_server.Exists("F:\\PLD\\SYSTEM\\PLD.INI"));
     EXPECT_FALSE(m_server.IsDirectory("F:\\PLD\\SYSTEM\\PLD.INI"));

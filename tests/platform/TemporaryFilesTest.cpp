@@ -1,7 +1,9 @@
 #include "platform/TemporaryFiles.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Machine.h"
 #include "support/ChildProcess.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +13,6 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace pld {
@@ -31,7 +32,7 @@ TEST(TemporaryFilesTest, ANameTellsItsWriterAndNoOtherNameDoes)
     EXPECT_EQ(WriterOfTemporary(TemporaryNameFor("PROGRA~1.LIC.~x.1.2.tmp", writer, 99)), writer);
 
     const TemporaryWriter self = ThisWriter();
-    EXPECT_EQ(self.process, ::getpid());
+    EXPECT_EQ(self.process, CurrentProcessId());
     EXPECT_FALSE(self.host.empty());
     EXPECT_LE(self.host.size(), 63u);
     EXPECT_TRUE(std::all_of(self.host.begin(), self.host.end(), [](char c) { return std::isalnum(c) || c == '-'; }))
@@ -59,13 +60,15 @@ TEST(TemporaryFilesTest, OnlyTemporariesWhoseWriterHasGoneAreRemoved)
     const TemporaryWriter self = ThisWriter();
     const TemporaryWriter ended{self.host, EndedProcess()};
     const TemporaryWriter elsewhere{"elsewhere", self.process};
+    const test::LiveProcess other;
+    const TemporaryWriter running{self.host, other.Id()};
     const auto write = [&](const std::string& name, std::chrono::hours age = {}) {
         const fs::path file = dir.Write(name, "part of a file");
         fs::last_write_time(file, fs::file_time_type::clock::now() - age);
     };
     write(TemporaryNameFor("PLDAPPS.INI", ended, 1));
     write(TemporaryNameFor("WORD.LIC", self, 2));               // this process is writing it
-    write(TemporaryNameFor("WORD.QUE", {self.host, 1}, 3));     // so is a process that runs
+    write(TemporaryNameFor("WORD.QUE", running, 3));            // so is a process that runs
     write(TemporaryNameFor("CALC.LIC", elsewhere, 4), kForeignTemporaryAge + std::chrono::hours(1));
     write(TemporaryNameFor("CALC.QUE", elsewhere, 5), kForeignTemporaryAge - std::chrono::hours(1));
     write("NOTES.tmp", std::chrono::hours(1000));
@@ -80,8 +83,29 @@ TEST(TemporaryFilesTest, OnlyTemporariesWhoseWriterHasGoneAreRemoved)
                 ElementsAre(TemporaryNameFor("CALC.QUE", elsewhere, 5), TemporaryNameFor("FOLDER", ended, 6),
                             "NOTES.tmp", "PLD.INI.4711.1.tmp", SetAsideNameFor("PLDADD.LCK", self),
                             TemporaryNameFor("WORD.LIC", self, 2),
-                            TemporaryNameFor("WORD.QUE", {self.host, 1}, 3)));
+                            TemporaryNameFor("WORD.QUE", running, 3)));
     EXPECT_EQ(RemoveStaleTemporaries(files, dir.Path() / "MISSING"), 0);
+}
+
+TEST(TemporaryFilesTest, TemporaryFoldersAreNewAndTheirMakersAlone)
+{
+    test::TempDir parent;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<fs::path> folder = MakeTemporaryFolder(parent.Path(), "pldadd-x-");
+        ASSERT_TRUE(folder);
+        EXPECT_TRUE(fs::is_directory(*folder));
+        EXPECT_EQ(folder->parent_path(), parent.Path());
+        const std::string name = folder->filename().string();
+        EXPECT_TRUE(name.starts_with("pldadd-x-") && name.size() == 15) << name;
+        // Windows folders have access rights instead, which the tests leave to the system.
+        if (!test::OnWindows()) {
+            EXPECT_EQ(fs::status(*folder).permissions(), fs::perms::owner_all) << name;
+        }
+        names.push_back(name);
+    }
+    EXPECT_EQ(SortedNames(parent.Path()).size(), names.size());
+    EXPECT_EQ(MakeTemporaryFolder(parent.Path() / "MISSING", "pldadd-x-"), std::nullopt);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "model/CAppDefList.h"
 #include "model/CDateFormat.h"
 #include "support/PeWriter.h"
+#include "support/System.h"
 #include "support/TempDir.h"
 #include "support/TestPlatform.h"
 
@@ -130,6 +131,10 @@ TEST_F(BrowseForProgramTest, CodeIsTheFileNameUpToItsFirstDot)
         {"setup.exe", "setup"}, {"archive.tar.gz", "archive"}, {".profile", ""}, {"README", ""}, {"a.", "a"},
     };
     for (const auto& c : cases) {
+        if (test::OnWindows() && std::string_view(c.fileName).ends_with('.')) {
+            test::SkipCase("a name ending in a dot, which Windows drops from names");
+            continue;
+        }
         WriteFile(std::string("TOOLS/") + c.fileName, "not a program");
         const auto record = Build(std::string("C:\\TOOLS\\") + c.fileName);
         EXPECT_EQ(record->m_strFileName, c.fileName);
@@ -144,8 +149,12 @@ TEST_F(BrowseForProgramTest, FileNameIsTheOneTheFileSystemHasAndTheDirectoryTheO
     EXPECT_EQ(record->m_strFileName, "Editor.Exe");
     EXPECT_EQ(record->m_strPath, "c:\\APPS\\edit");
     EXPECT_EQ(record->m_strCode, "Editor");
+}
 
-    // A host path, as the command line may give one.
+TEST_F(BrowseForProgramTest, AHostPathAsTheCommandLineMayGiveOneIsKeptAsGiven)
+{
+    PLD_SKIP_ON_WINDOWS("a Windows host path starts with a drive, which the test's drive table maps elsewhere");
+    WriteFile("Apps/Edit/Editor.Exe", "MZ");
     const auto host = Build((m_dir.Path() / "Apps/Edit/Editor.Exe").string());
     EXPECT_EQ(host->m_strFileName, "Editor.Exe");
     EXPECT_EQ(host->m_strPath, (m_dir.Path() / "Apps/Edit").string());
@@ -223,15 +232,12 @@ public:
     {
         if (const char* old = std::getenv("TZ"))
             m_old = old;
-        ::setenv("TZ", zone, 1);
+        test::SetEnvironment("TZ", zone);
         ::tzset();
     }
     ~TimeZoneGuard()
     {
-        if (m_old)
-            ::setenv("TZ", m_old->c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        test::SetEnvironment("TZ", m_old);
         ::tzset();
     }
     TimeZoneGuard(const TimeZoneGuard&) = delete;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "sources/AutoDiscoveryFixture.h"
 #include "sources/CAutoDiscCache.h"
 #include "support/ChildProcess.h"
+#include "support/System.h"
 
 namespace pld::test {
 
@@ -360,6 +360,7 @@ TEST_F(CAutoDiscCacheTest, FileErrorsEndTheReadingSilently)
 
 TEST_F(CAutoDiscCacheTest, LogNamesThatNoServerCouldHoldAreNotRead)
 {
+    PLD_SKIP_ON_WINDOWS("Windows names cannot hold the separators and line ends that Linux names can");
     // Linux lets a file name hold what Windows separates paths or lines with.
     m_dir.Write("SRV/LOGS/..\\..\\EVIL.DEF", LogLine("evil") + "\r\n");
     m_dir.Write("SRV/LOGS/X\nY.DEF", LogLine("broken") + "\r\n");
@@ -377,18 +378,17 @@ TEST_F(CAutoDiscCacheTest, ALogThatCannotBeReadIsPassedOverAndNothingIsCreated)
 {
     struct Case {
         const char* what;
-        std::function<void(const std::filesystem::path& log, const std::filesystem::path& outside)> make;
+        // False: the system cannot lay it down.
+        std::function<bool(const std::filesystem::path& log, const std::filesystem::path& outside)> make;
     };
     const Case cases[] = {
-        {"gone since the listing", [](const std::filesystem::path&, const std::filesystem::path&) {}},
+        {"gone since the listing", [](const std::filesystem::path&, const std::filesystem::path&) { return true; }},
         {"a link leading nowhere", [](const std::filesystem::path& log, const std::filesystem::path& outside) {
-             std::filesystem::create_symlink(outside, log);
+             return test::MakeSymlink(outside, log);
          }},
-        {"a FIFO", [](const std::filesystem::path& log, const std::filesystem::path&) {
-             ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0);
-         }},
+        {"a FIFO", [](const std::filesystem::path& log, const std::filesystem::path&) { return test::MakeFifo(log); }},
         {"a link to an endless device", [](const std::filesystem::path& log, const std::filesystem::path&) {
-             std::filesystem::create_symlink("/dev/zero", log);
+             return test::MakeSymlink(test::EndlessDevice(), log);
          }},
     };
     for (const Case& c : cases) {
@@ -398,7 +398,10 @@ TEST_F(CAutoDiscCacheTest, ALogThatCannotBeReadIsPassedOverAndNothingIsCreated)
         dir.Write("SRV/LOGS/A.DEF", LogLine("a") + "\r\n");
         const std::filesystem::path log = dir.Path() / "SRV/LOGS/B.DEF";
         const std::filesystem::path outside = dir.Path() / "OUTSIDE.DEF";
-        c.make(log, outside);
+        if (!c.make(log, outside)) {
+            test::SkipCase(c.what);
+            continue;
+        }
         // In a child, so that a read that waits on the FIFO fails the test instead of hanging it.
         const std::optional<std::string> cacheFile = RunInChild([&] {
             TestPlatform platform;

@@ -4,13 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace pld::test {
-
-// An ordinary user and group for tests that must not run as root (nobody and nogroup).
-inline constexpr uid_t kUnprivilegedUser = 65534;
-inline constexpr gid_t kUnprivilegedGroup = 65534;
 
 struct ChildOptions {
     // The child, and every process it started, is killed when it has not ended by then.
@@ -23,7 +18,9 @@ struct ChildOptions {
 // Runs `work` in a child process of its own process group and gives back the text it
 // returned; nothing when the child could not drop its privileges, did not end within the
 // time limit, or died. A test thus survives what it tests hanging, and can act as an
-// ordinary user while the tests run as root.
+// ordinary user while the tests run as root. Windows, which cannot fork a process, runs
+// `work` in this one, without a time limit (it has no FIFO that could hold an open), and
+// gives nothing when asked to drop privileges.
 std::optional<std::string> RunInChild(const std::function<std::string()>& work, const ChildOptions& options = {});
 
 // The id of a process of this machine that has ended, as a killed run's has.

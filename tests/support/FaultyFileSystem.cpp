@@ -1,5 +1,9 @@
 #include "support/FaultyFileSystem.h"
 
+#include "platform/HostPath.h"
+
+#include <algorithm>
+
 namespace pld::test {
 
 FaultyFileSystem::FaultyFileSystem(FileSystem& inner) : m_inner(inner), m_failures(std::make_shared<Failures>()) {}
@@ -64,6 +68,18 @@ void FaultyFileSystem::NoteOperationsBeside(int count)
     m_inner.NoteOperationsBeside(count);
 }
 
+namespace {
+
+// The path's text with "/" between its names on every system, as the tests name parts of paths.
+std::string GenericText(const std::filesystem::path& path)
+{
+    std::string text = HostPathText(path);
+    std::replace(text.begin(), text.end(), static_cast<char>(std::filesystem::path::preferred_separator), '/');
+    return text;
+}
+
+} // namespace
+
 bool FaultyFileSystem::Fails(Op op, const std::filesystem::path& path)
 {
     const std::lock_guard lock(m_failures->mutex);
@@ -73,7 +89,7 @@ bool FaultyFileSystem::Fails(Op op, const std::filesystem::path& path)
         return true;
     }
     for (const PathFailure& failure : m_failures->failPaths)
-        if (failure.op == op && path.native().find(failure.part) != std::string::npos)
+        if (failure.op == op && GenericText(path).find(failure.part) != std::string::npos)
             return true;
     return false;
 }

@@ -1,10 +1,12 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/HostPath.h"
+#include "platform/TemporaryFiles.h"
 
 namespace pld::test {
 
@@ -12,10 +14,10 @@ TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
 
 TempDir::TempDir(const std::filesystem::path& parent)
 {
-    std::string pattern = (parent / "pldadd-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
+    const std::optional<std::filesystem::path> made = MakeTemporaryFolder(parent, "pldadd-test-");
+    if (!made)
         throw std::runtime_error("cannot create a temporary folder");
-    m_path = pattern;
+    m_path = *made;
 }
 
 TempDir::~TempDir()
@@ -32,9 +34,14 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+std::string TempDir::operator/(std::string_view relative) const
+{
+    return HostPathText(m_path / HostPath(relative));
+}
+
 std::filesystem::path TempDir::Write(std::string_view relative, std::string_view bytes) const
 {
-    const std::filesystem::path file = m_path / relative;
+    const std::filesystem::path file = m_path / HostPath(relative);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -43,7 +50,7 @@ std::filesystem::path TempDir::Write(std::string_view relative, std::string_view
 
 std::string TempDir::Read(std::string_view relative) const
 {
-    std::ifstream in(m_path / relative, std::ios::binary);
+    std::ifstream in(m_path / HostPath(relative), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
@@ -53,7 +60,7 @@ std::vector<std::string> SortedNames(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(HostPathText(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

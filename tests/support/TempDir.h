@@ -18,7 +18,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
-    std::string operator/(std::string_view relative) const { return (m_path / relative).string(); }
+    // The host path of a file below the folder as the program's text (HostPath.h).
+    std::string operator/(std::string_view relative) const;
 
     // Writes a file below the folder (creating folders on the way) with exactly these bytes.
     std::filesystem::path Write(std::string_view relative, std::string_view bytes) const;

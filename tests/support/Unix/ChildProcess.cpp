@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/Unix/FileOwnership.h"
 
 #include <cerrno>
 #include <csignal>

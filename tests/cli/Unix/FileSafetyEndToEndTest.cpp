@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 #include "support/SiteSnapshot.h"
 #include "platform/FileSystem.h"
 #include "platform/ProfileFiles.h"
 #include "platform/TemporaryFiles.h"
 #include "support/ChildProcess.h"
-#include "support/FileOwnership.h"
+#include "support/Unix/FileOwnership.h"
 #include "support/SiteBuilder.h"
 #include "support/TempDir.h"
 

@@ -6,6 +6,10 @@
 
 namespace pld::test {
 
+// An ordinary user and group for tests that must not run as root (nobody and nogroup).
+inline constexpr uid_t kUnprivilegedUser = 65534;
+inline constexpr gid_t kUnprivilegedGroup = 65534;
+
 // A file's owner, group and permission bits (with the set-id and sticky bits).
 struct Ownership {
     uid_t owner;

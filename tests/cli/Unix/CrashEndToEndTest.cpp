@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 #include "PLDADM32.h"
 #include "model/DefinitionsLayout.h"
 #include "platform/Profile.h"
@@ -261,7 +261,7 @@ protected:
                            "killed");
         if (kill.at == 0) {
             std::this_thread::sleep_for(kill.after);
-            ::kill(process.pid, SIGKILL);
+            test::KillCli(process);
         }
         const CliRun killed = test::FinishCli(output, process);
         if (killed.status != -1) {

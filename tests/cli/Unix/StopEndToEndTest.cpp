@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 #include "support/SiteSnapshot.h"
 #include "support/HeldServerLock.h"
 #include "support/SiteBuilder.h"
@@ -96,7 +96,7 @@ TEST_P(StopEndToEndTest, AStopEndsTheWaitForALockAndReportsTheServersNotWrittenA
     ASSERT_TRUE(WaitForText(output, process.errName, "Waiting for F:\\T2"));
     std::string expectedNotices;
     for (int i = 0; i < c.signals; ++i) {
-        ASSERT_EQ(::kill(process.pid, c.signal), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.pid), c.signal), 0);
         expectedNotices += i == 0 ? kStopping : kStillStopping;
         ASSERT_TRUE(WaitForText(output, process.errName, expectedNotices)) << output.Read(process.errName);
     }

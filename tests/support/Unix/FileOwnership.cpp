@@ -1,4 +1,4 @@
-#include "support/FileOwnership.h"
+#include "support/Unix/FileOwnership.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,10 @@
+#include "StandardStreams.h"
+
+namespace pld {
+
+void UseBinaryStandardStreams()
+{
+    // Linux streams carry bytes as they are.
+}
+
+} // namespace pld

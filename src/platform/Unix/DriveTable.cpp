@@ -1,0 +1,10 @@
+#include "platform/DriveTable.h"
+
+namespace pld {
+
+DriveTable DriveTable::FromHost()
+{
+    return FromEnvironment();
+}
+
+} // namespace pld

@@ -1,0 +1,10 @@
+#include "platform/NetworkMounts.h"
+
+namespace pld {
+
+std::vector<NetworkMount> ReadNetworkMounts(FileSystem& /*fileSystem*/)
+{
+    return {};
+}
+
+} // namespace pld
