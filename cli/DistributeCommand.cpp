@@ -6,6 +6,7 @@
 #include <ostream>
 #include <utility>
 
+#include "ArgumentText.h"
 #include "ConsolePrompts.h"
 #include "Json.h"
 #include "SourceOptions.h"
@@ -40,9 +41,12 @@ const char* const kDistributeUsage =
     "  --to DIR          a server; the servers named form the group of this run\n"
     "  --group NAME      the server group of that name kept in SYSTEM\\PLD.INI of the current\n"
     "                    server: the source server, or the home installation for --file\n"
-    "  --select NAME     a definition to distribute, in any letter case; when none is named,\n"
-    "                    all that the wizard's list offers: of two of one name the first, and\n"
-    "                    never the metering product's own (code PLD)\n"
+    "  --select NAME     a definition to distribute: the first of exactly that name, else the\n"
+    "                    first whose name differs only in letter case. A suite of a --server\n"
+    "                    source goes with the members it names, as the wizard's list checks\n"
+    "                    and locks them with it. When none is named, all that the wizard's\n"
+    "                    list offers: of two of one name the first, and never the metering\n"
+    "                    product's own (code PLD)\n"
     "  --licenses N      licences of each definition on each server, 0 to 5000 (default 0)\n"
     "  --licenses SERVER=N  licences on that server, named as the group or --to names it\n"
     "  --duplicate WORD  what to do with a definition that a server already has as a local\n"
@@ -53,6 +57,8 @@ const char* const kDistributeUsage =
     "  --jobs N          servers worked on at once, 1 to 64 (default 16)\n"
     "  --dry-run         shows what each server would get and writes nothing anywhere\n"
     "  --json            the results (or the plan) as one JSON object on standard output\n"
+    "Names are typed in UTF-8 and kept in the servers' Windows-1252; a character it cannot hold\n"
+    "is refused.\n"
     "The session is logged to SYSTEM\\SESSIONS.DAT of the home installation and reported in its\n"
     "SYSTEM\\SESSION.TXT; the results are printed server by server. A terminal shows the\n"
     "progress on standard error. Ctrl+C (or SIGTERM) stops the run: the servers under way are\n"
@@ -146,14 +152,18 @@ std::optional<Options> ParseOptions(Prompts& prompts, const std::vector<std::str
         const std::string& value = args[++i];
         if (option == "--to") {
             options.targets.push_back(PickedServerPath(value));
-        } else if (option == "--group") {
-            if (options.group) {
+        } else if (option == "--group" || option == "--select") {
+            if (option == "--group" && options.group) {
                 problem = "give one --group only";
                 return std::nullopt;
             }
-            options.group = value;
-        } else if (option == "--select") {
-            options.names.push_back(value);
+            std::optional<std::string> name = NameFromArgument(value, problem);
+            if (!name)
+                return std::nullopt;
+            if (option == "--group")
+                options.group = std::move(*name);
+            else
+                options.names.push_back(std::move(*name));
         } else if (option == "--licenses") {
             if (!TakeLicenses(prompts, value, options)) {
                 problem = "--licenses takes a count from 0 to " + std::to_string(kLicenseLimit) + ", or SERVER=COUNT";
@@ -221,6 +231,51 @@ CServerGroup* ChooseGroup(CAssistantApp& app, Prompts& prompts, const Options& o
     if (const std::string warning = app.m_ServerGroups.CutGroupWarning(*group); !warning.empty())
         prompts.Show(warning, PromptIcon::Exclamation, PromptButtons::Ok);
     return group;
+}
+
+// The definition a typed name picks: the first of exactly that name, else the first whose name
+// differs from it in letter case only, as the collection finds names.
+CAppDef* FindNamedDefinition(const CAppDefList& list, std::string_view name)
+{
+    for (int slot = 1; slot <= list.GetCount(); ++slot) {
+        if (list.GetAt(slot)->m_strName == name)
+            return list.GetAt(slot);
+    }
+    return list.FindByName(name);
+}
+
+// The names the choose page's check list would have checked for these options: every entry
+// when none is named, else the entry of each named definition and, for a suite of a server,
+// the entries it checks and locks with it. Empty, having said why, when a name is refused.
+std::optional<std::vector<std::string>> CheckedNames(const CAppDefList& definitions, const Options& options, int sourceKind,
+                                                     std::ostream& err)
+{
+    std::vector<std::string> listed;
+    for (const ListedDefinition& entry : ListedDefinitions(definitions))
+        listed.push_back(entry.name);
+    if (options.names.empty())
+        return listed;
+    std::vector<std::string> checked;
+    for (const std::string& name : options.names) {
+        const CAppDef* record = FindNamedDefinition(definitions, name);
+        if (!record) {
+            err << kPrefix << TerminalText(options.source.path) << " has no definition named \"" << TerminalText(name)
+                << "\"\n";
+            return std::nullopt;
+        }
+        if (IsOwnProductDefinition(*record)) {
+            err << kPrefix << "\"" << TerminalText(record->m_strName)
+                << "\" is the metering product's own definition, which is never distributed\n";
+            return std::nullopt;
+        }
+        checked.push_back(record->m_strName);
+        if (sourceKind != CAppDefList::kExistingServer || record->m_strType != "S")
+            continue;
+        const size_t own = static_cast<size_t>(std::find(listed.begin(), listed.end(), record->m_strName) - listed.begin());
+        for (const size_t member : SuiteMemberEntries(definitions, *record, listed, own))
+            checked.push_back(listed[member]);
+    }
+    return checked;
 }
 
 // Server headings, each followed by its definitions and errors, indented.
@@ -490,28 +545,11 @@ int RunDistributeCommand(CAssistantApp& app, ConsolePrompts& prompts, const std:
         }
     }
 
-    if (options->names.empty()) {
-        // All of them: the entries that Select All checks on the choose page, each of which
-        // marks the first definition of its name.
-        std::vector<std::string> listed;
-        for (const ListedDefinition& entry : ListedDefinitions(definitions))
-            listed.push_back(entry.name);
-        SelectCheckedDefinitions(definitions, listed, servers);
-    }
-    for (const std::string& name : options->names) {
-        CAppDef* record = definitions.FindByName(name);
-        if (!record) {
-            err << kPrefix << TerminalText(options->source.path) << " has no definition named \"" << TerminalText(name)
-                << "\"\n";
-            return 2;
-        }
-        if (IsOwnProductDefinition(*record)) {
-            err << kPrefix << "\"" << TerminalText(record->m_strName)
-                << "\" is the metering product's own definition, which is never distributed\n";
-            return 2;
-        }
-        record->m_bSelected = 1;
-    }
+    // What Next on the choose page does: each checked entry marks the first definition of its name.
+    const std::optional<std::vector<std::string>> checked = CheckedNames(definitions, *options, app.m_nSourceMethod, err);
+    if (!checked)
+        return 2;
+    SelectCheckedDefinitions(definitions, *checked, servers);
     int selected = 0;
     for (int slot = 1; slot <= definitions.GetCount(); ++slot) {
         CAppDef& record = *definitions.GetAt(slot);

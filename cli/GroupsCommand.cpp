@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <utility>
 
+#include "ArgumentText.h"
 #include "ConsolePrompts.h"
 #include "SourceOptions.h"
 #include "TerminalText.h"
@@ -31,10 +33,13 @@ const char* const kGroupsUsage =
     "  add           adds the servers DIR to the group NAME, creating the group when there is\n"
     "                none of that name; each server must be a metering server (version 2 or\n"
     "                later, with a LOGS folder) not in the group yet in either form (drive or\n"
-    "                network path); names have at most 64 characters, no \",\", and differ\n"
-    "                from every other group's name in more than letter case\n"
+    "                network path); names have at most 64 characters, no \",\" and no\n"
+    "                control characters, and differ from every other group's name in more\n"
+    "                than letter case\n"
     "  remove        removes the servers DIR from the group, or the whole group\n"
     "  rename        gives the group OLD the name NEW\n"
+    "Names are typed in UTF-8 and kept in the servers' Windows-1252; a character it cannot hold\n"
+    "is refused.\n"
     "Nothing is saved unless the whole command is accepted.\n"
     "Exit status: 0 done, 1 refused or not saved (the reason is printed), 2 wrong arguments.\n";
 
@@ -81,6 +86,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         problem = "unknown action '" + options.action + "'";
     if (!problem.empty())
         return std::nullopt;
+    // The group's name, and the new one of rename; the other operands are servers.
+    const size_t names = options.action == "rename" ? 2 : std::min<size_t>(count, 1);
+    for (size_t i = 0; i < names; ++i) {
+        std::optional<std::string> name = NameFromArgument(options.operands[i], problem);
+        if (!name)
+            return std::nullopt;
+        options.operands[i] = std::move(*name);
+    }
     return options;
 }
 

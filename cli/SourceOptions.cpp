@@ -1,8 +1,11 @@
 #include "SourceOptions.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <utility>
 
+#include "ArgumentText.h"
 #include "ConsolePrompts.h"
 #include "TerminalText.h"
 #include "app/CAssistantApp.h"
@@ -69,7 +72,8 @@ bool TakeSourceOption(const std::vector<std::string>& args, size_t& i, Definitio
     }
     const std::string& value = args[++i];
     if (isName) {
-        choice.name = value;
+        if (std::optional<std::string> name = NameFromArgument(value, problem))
+            choice.name = std::move(*name);
     } else if (choice.kind != 0) {
         problem = "give one source only";
     } else {
@@ -133,6 +137,13 @@ bool LoadDefinitionSource(CAssistantApp& app, ConsolePrompts& prompts, CAppDefLi
     if (!IsServerDirectory(platform, choice.path, err))
         return false;
     const std::string serverIni = JoinPath(choice.path, kServerIniName);
+    // A definitions file that cannot be read would pass for one without definitions.
+    if (choice.kind == CAppDefList::kExistingServer) {
+        if (const std::string file = DefinitionsLayout(platform.profile, serverIni).UnreadableFile(); !file.empty()) {
+            err << "pldadd-cli: " << TerminalText(CannotReadMessage(file)) << ".\n";
+            return false;
+        }
+    }
     app.m_strCurrentServer = choice.path;
     app.m_strShortCurrentServer = choice.path; // there are no short names here
 

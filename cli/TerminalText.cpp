@@ -9,16 +9,6 @@ namespace pld {
 
 namespace {
 
-constexpr bool IsControl(char32_t character)
-{
-    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
-
-constexpr bool IsSurrogate(char32_t character)
-{
-    return character >= 0xD800 && character <= 0xDFFF;
-}
-
 void AppendEscaped(std::string& out, char32_t control)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -42,7 +32,7 @@ std::string TerminalText(std::string_view text, LineBreaks breaks)
         }
         if (*character == '\n' && breaks == LineBreaks::Keep)
             out += '\n';
-        else if (IsControl(*character))
+        else if (IsControlCharacter(*character))
             AppendEscaped(out, *character);
         else
             AppendUtf8(out, *character);

@@ -1,5 +1,6 @@
 #include "app/CServerGroup.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/DuplicatePreference.h"
@@ -19,6 +20,12 @@ constexpr std::string_view kServerKey = "Server";
 std::string_view ValueAfter(std::string_view entry, size_t keyLength)
 {
     return keyLength + 1 <= entry.size() ? entry.substr(keyLength + 1) : std::string_view();
+}
+
+// A value with a line break would end its line in the file: the file refuses it.
+bool BreaksLine(std::string_view value)
+{
+    return value.find_first_of("\r\n") != std::string_view::npos;
 }
 
 } // namespace
@@ -48,6 +55,9 @@ std::string CServerGroup::StorageProblem() const
     if (m_strName.size() > kMaxStoredNameLength)
         return "The name of the server group \"" + m_strName.substr(0, 64) +
                "...\" is longer than 255 characters. Give the group a shorter name.";
+    if (BreaksLine(m_strName) || std::any_of(m_astrServers.begin(), m_astrServers.end(), BreaksLine))
+        return "The server group \"" + m_strName +
+               "\" has a line break in its name or in a server path, which the configuration file cannot keep.";
     if (SectionSize() > Profile::kSectionBufferSize)
         return "The server group \"" + m_strName + "\" holds more servers than the configuration file can keep for one group (" +
                std::to_string(SectionSize()) + " bytes of at most 32,764). Remove some of its servers.";

@@ -20,8 +20,8 @@ public:
     // Bytes the section takes in the section buffer: each entry with its zero byte, and the
     // closing one.
     size_t SectionSize() const;
-    // Why the group cannot be stored without losing part of it, as the user is told; ""
-    // when it can.
+    // Why the group cannot be stored without losing part of it (a name too long, a line
+    // break, more servers than the section buffer holds), as the user is told; "" when it can.
     std::string StorageProblem() const;
     // Takes name, preference and servers from the entries of a stored section: the servers
     // numbered 1, 2, 3... up to Count in the order of the entries, each with a value; an

@@ -123,15 +123,22 @@ bool CServerGroupList::Save(std::string_view configPath, std::string_view lastSe
     Profile& profile = m_platform.profile;
     ProfileFiles::Batch batch(profile.Files());
     const std::vector<int> previous = StoredGroupNumbers(profile, configPath, m_nStoredCount);
+    // A write the file refuses (one it cannot read, say) drops them all: "Groups" must never
+    // count a section that is not there.
+    bool accepted = true;
     for (size_t i = 0; i < stored.size(); ++i)
-        profile.WriteSection(configPath, GroupSection(i + 1), stored[i]->SectionEntries());
-    profile.WriteString(configPath, kGroupsSection, kGroupsKey, std::to_string(stored.size()));
+        accepted = profile.WriteSection(configPath, GroupSection(i + 1), stored[i]->SectionEntries()) && accepted;
+    accepted = profile.WriteString(configPath, kGroupsSection, kGroupsKey, std::to_string(stored.size())) && accepted;
     for (const int number : previous) {
         if (static_cast<size_t>(number) > stored.size())
-            profile.DeleteSection(configPath, GroupSection(static_cast<size_t>(number)));
+            accepted = profile.DeleteSection(configPath, GroupSection(static_cast<size_t>(number))) && accepted;
     }
     if (lastSelectedGroup != kTemporaryGroupName)
-        profile.WriteString(configPath, kManagerSection, kLastSelectedKey, lastSelectedGroup);
+        accepted = profile.WriteString(configPath, kManagerSection, kLastSelectedKey, lastSelectedGroup) && accepted;
+    if (!accepted) {
+        batch.Discard();
+        return false;
+    }
     return batch.Commit();
 }
 

@@ -31,7 +31,8 @@ public:
     // "<Temporary Group>", all in one write of the file. When a group cannot be stored whole
     // (StorageProblem), or was cut at the load so that storing it would drop the servers that
     // could not be read, the user is told why, nothing is written and the result is false;
-    // false also when the file could not be written.
+    // false also, with nothing written, when the file refuses one of the writes (it cannot be
+    // read, or a value has no line of its own there), and when it could not be written.
     bool Save(std::string_view configPath, std::string_view lastSelectedGroup);
 
     // For a group that the load could read only in part, the warning that says how many of its

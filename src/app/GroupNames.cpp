@@ -7,6 +7,7 @@
 #include "app/CServerGroupList.h"
 #include "platform/Prompts.h"
 #include "platform/Text.h"
+#include "platform/Windows1252.h"
 
 namespace pld {
 
@@ -18,6 +19,8 @@ GroupNameVerdict CheckGroupName(std::string_view name, const CServerGroupList& g
         return GroupNameVerdict::TooLong;
     if (name.find(',') != std::string_view::npos)
         return GroupNameVerdict::HasComma;
+    if (std::any_of(name.begin(), name.end(), IsWindows1252Control))
+        return GroupNameVerdict::HasControl;
     const auto& all = groups.Groups();
     if (std::any_of(all.begin(), all.end(), [name](const auto& group) { return EqualsIgnoreCase(group->m_strName, name); }))
         return GroupNameVerdict::InUse;
@@ -35,6 +38,9 @@ bool AcceptGroupName(Prompts& prompts, std::string_view name, const CServerGroup
         break;
     case GroupNameVerdict::HasComma:
         message = std::string("\",\" ") + LoadString(ids::kCommaInGroupName);
+        break;
+    case GroupNameVerdict::HasControl:
+        message = "A server group name cannot contain control characters, such as a line break or a tab.";
         break;
     case GroupNameVerdict::InUse:
         message = std::string(LoadString(ids::kNameInUseStart)) + "\"" + std::string(name) + "\"" + LoadString(ids::kNameInUseEnd);

@@ -15,6 +15,8 @@ enum class GroupNameVerdict {
     Empty,    // the name is asked for again without a message
     TooLong,  // over kMaxGroupNameLength, which the name dialog does not let through
     HasComma, // the file format separates the group name from its servers by ","
+    HasControl, // a line break would leave the group's section unwritten; no control
+                // character shows as text
     InUse,    // another group has this name in some letter case
 };
 

@@ -528,12 +528,9 @@ ServerSnapshot ReadServerSnapshot(Platform& platform, std::string_view serverDir
     const DefinitionsLayout layout(profile, serverIni, snapshot.version);
     // A file that is there but cannot be read would pass for an empty one: every number would
     // look free, and its writes are refused.
-    for (const std::string& file : {serverIni, layout.File()}) {
-        if (!profile.Files().IsReadable(platform.paths.Resolve(file))) {
-            snapshot.unreadable = file;
-            return snapshot;
-        }
-    }
+    snapshot.unreadable = layout.UnreadableFile();
+    if (!snapshot.unreadable.empty())
+        return snapshot;
     snapshot.applications = profile.GetString(serverIni, kServerSection, kApplicationsKey);
     snapshot.mainLines = ReadMainLines(layout);
     for (int number = static_cast<int>(snapshot.mainLines.size()) + 2; number <= CAppDefList::m_nMaxApps; ++number) {
@@ -570,8 +567,7 @@ ServerDecision DecideServerWrites(CAppDefList& list, const DistributionContext& 
     if (const int own = ParseDuplicatePreference(snapshot.duplicateLocal); own != kDuplicateNone)
         list.m_nDuplicateMode = own;
     if (!snapshot.unreadable.empty()) {
-        const std::string text = "Cannot read " + snapshot.unreadable +
-                                 " (no permission, or it is not a file): nothing is written to " + server + ".";
+        const std::string text = CannotReadMessage(snapshot.unreadable) + ": nothing is written to " + server + ".";
         if (mode == WriteMode::PlanOnly)
             result.errors.push_back(text);
         else

@@ -34,13 +34,21 @@ std::string ApplicationKey(int number, std::string_view suffix)
     return key;
 }
 
+std::string CannotReadMessage(std::string_view file)
+{
+    return "Cannot read " + std::string(file) + " (no permission, or it is not a file)";
+}
+
 DefinitionsLayout::DefinitionsLayout(Profile& profile, std::string_view serverIni)
     : DefinitionsLayout(profile, serverIni, profile.GetString(serverIni, kServerSection, kVersionKey))
 {
 }
 
 DefinitionsLayout::DefinitionsLayout(Profile& profile, std::string_view serverIni, std::string_view version)
-    : m_profile(profile), m_strVersion(version), m_bOwnFile(!IsVersionBelow(version, kOwnFileVersion))
+    : m_profile(profile),
+      m_strServerIni(serverIni),
+      m_strVersion(version),
+      m_bOwnFile(!IsVersionBelow(version, kOwnFileVersion))
 {
     if (m_bOwnFile) {
         m_strFile = OwnFileBeside(serverIni);
@@ -58,6 +66,15 @@ std::string DefinitionsLayout::Key(int number, std::string_view suffix) const
     std::string key = std::to_string(number);
     key += suffix;
     return key;
+}
+
+std::string DefinitionsLayout::UnreadableFile() const
+{
+    for (const std::string& file : {m_strServerIni, m_strFile}) {
+        if (!m_profile.IsReadable(file))
+            return file;
+    }
+    return {};
 }
 
 std::string DefinitionsLayout::ReadLine(int number, std::string_view suffix) const

@@ -21,6 +21,10 @@ bool IsVersionBelow(std::string_view version, std::string_view threshold);
 // and the backup file name lines this way whatever layout the server uses.
 std::string ApplicationKey(int number, std::string_view suffix = {});
 
+// What the user is told of a file that UnreadableFile names: "Cannot read F:\T\SYSTEM\PLD.INI
+// (no permission, or it is not a file)".
+std::string CannotReadMessage(std::string_view file);
+
 // Where one server keeps its definition lines. Servers before 2.9 keep them in PLD.INI,
 // section Pellucidor, keys Application<n><suffix>; later ones in PLDAPPS.INI beside it,
 // section Applications, keys <n><suffix>. Everything that reads or writes definition
@@ -38,6 +42,10 @@ public:
     // Suffix "" for the main line, "F", "W", "C" or "E" for the others.
     std::string Key(int number, std::string_view suffix = {}) const;
 
+    // The first of the files the definitions are read from, the server's PLD.INI and then
+    // File(), that is there but cannot be read, or "". Read, it would pass for an empty file.
+    std::string UnreadableFile() const;
+
     // "" when the line is missing (or empty, which every reader treats alike).
     std::string ReadLine(int number, std::string_view suffix = {}) const;
     void WriteLine(int number, std::string_view suffix, std::string_view value) const;
@@ -48,6 +56,7 @@ public:
 
 private:
     Profile& m_profile;
+    std::string m_strServerIni;
     std::string m_strVersion;
     std::string m_strFile;
     std::string m_strSection;

@@ -35,6 +35,11 @@ std::string Profile::GetString(std::string_view file, std::string_view section, 
     return m_files.GetString(Resolve(file), section, key, {}, size);
 }
 
+bool Profile::IsReadable(std::string_view file)
+{
+    return m_files.IsReadable(Resolve(file));
+}
+
 int Profile::GetInt(std::string_view file, std::string_view section, std::string_view key, int defaultValue)
 {
     return static_cast<int>(m_files.GetInt(Resolve(file), section, key, defaultValue));

@@ -31,6 +31,8 @@ public:
     std::vector<std::string> GetSection(std::string_view file, std::string_view section,
                                         size_t size = kSectionBufferSize);
     std::vector<std::string> GetSectionNames(std::string_view file, size_t size = kSectionBufferSize);
+    // False when the file is there but cannot be read (ProfileFiles::IsReadable).
+    bool IsReadable(std::string_view file);
 
     // Writes report success; callers that do not care may ignore it.
     bool WriteString(std::string_view file, std::string_view section, std::string_view key, std::string_view value);

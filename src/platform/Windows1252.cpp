@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/Text.h"
 #include "platform/Utf8.h"
 
 namespace pld {
@@ -54,9 +55,21 @@ std::string Utf8ToWindows1252(std::string_view text)
     return out;
 }
 
+std::string UnrepresentableCharacterMessage(char32_t character)
+{
+    return Format("The character U+%04X cannot be kept in the servers' files, which hold Western European "
+                  "(Windows-1252) text only. Please type another character.",
+                  static_cast<unsigned>(character));
+}
+
 char16_t Windows1252ToUnicode(unsigned char byte)
 {
     return byte >= 0x80 && byte < 0xA0 ? kHighCharacters[byte - 0x80] : byte;
+}
+
+bool IsWindows1252Control(char byte)
+{
+    return IsControlCharacter(Windows1252ToUnicode(static_cast<unsigned char>(byte)));
 }
 
 std::string Windows1252ToUtf8(std::string_view text)

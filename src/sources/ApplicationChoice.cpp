@@ -81,6 +81,36 @@ std::vector<ListedDefinition> ListedDefinitions(const CAppDefList& list)
     return listed;
 }
 
+std::vector<std::string> SuiteMemberCodes(const CAppDef& suite)
+{
+    std::vector<std::string> codes;
+    for (const std::string& code : suite.m_astrComponents) {
+        if (code.empty())
+            break;
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+std::vector<size_t> SuiteMemberEntries(const CAppDefList& list, const CAppDef& suite,
+                                       const std::vector<std::string>& listedNames, size_t suiteEntry)
+{
+    const std::vector<std::string> members = SuiteMemberCodes(suite);
+    std::vector<size_t> entries;
+    for (int slot = 1; slot <= list.GetCount(); ++slot) {
+        const CAppDef& record = *list.GetAt(slot);
+        if (std::find(members.begin(), members.end(), record.m_strCode) == members.end())
+            continue;
+        for (size_t entry = 0; entry < listedNames.size(); ++entry) {
+            if (entry != suiteEntry && EqualsIgnoreCase(listedNames[entry], record.m_strName)) {
+                entries.push_back(entry);
+                break;
+            }
+        }
+    }
+    return entries;
+}
+
 void ClearSelections(CAppDefList& list)
 {
     for (int slot = 1; slot <= list.GetCount(); ++slot) {

@@ -50,6 +50,16 @@ bool IsOwnProductDefinition(const CAppDef& record);
 // when the record is selected.
 std::vector<ListedDefinition> ListedDefinitions(const CAppDefList& list);
 
+// The member codes of a suite, as the choose page keeps them: those before the first empty one.
+std::vector<std::string> SuiteMemberCodes(const CAppDef& suite);
+
+// The entries of the check list (listedNames, in list order) that checking a suite's entry
+// checks and locks with it, by their index: for each record, in slot order, whose code is one
+// of the suite's members, the first entry whose name is the record's in any letter case,
+// the suite's own entry (suiteEntry; past the end when the suite is not listed) passed over.
+std::vector<size_t> SuiteMemberEntries(const CAppDefList& list, const CAppDef& suite,
+                                       const std::vector<std::string>& listedNames, size_t suiteEntry);
+
 // Clears every record's selection and licence entries.
 void ClearSelections(CAppDefList& list);
 

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/Prompts.h"
-#include "platform/Text.h"
 #include "platform/Windows1252.h"
 
 namespace pld {
@@ -59,11 +58,7 @@ void RefuseUnrepresentableInput(QLineEdit& field, Prompts& prompts)
             field.setText(*accepted);
         }
         field.setCursorPosition(cursor);
-        // The message itself is Windows-1252 text: the character is named by its code.
-        prompts.Tell(Format("The character U+%04X cannot be kept in the servers' files, which hold Western "
-                            "European (Windows-1252) text only. Please type another character.",
-                            static_cast<unsigned>(character)),
-                     PromptIcon::Exclamation);
+        prompts.Tell(UnrepresentableCharacterMessage(character), PromptIcon::Exclamation);
     });
 }
 

@@ -353,26 +353,13 @@ void CPgChooseApps::OnCheckChange(QListWidgetItem* item)
     if (!m_pSuite || m_pSuite->m_strType != "S")
         return;
     m_astrSuiteMembers.fill({});
-    for (size_t i = 0; i < m_astrSuiteMembers.size() && i < m_pSuite->m_astrComponents.size(); ++i) {
-        if (m_pSuite->m_astrComponents[i].empty())
-            break;
-        m_astrSuiteMembers[i] = m_pSuite->m_astrComponents[i];
-    }
+    const std::vector<std::string> members = SuiteMemberCodes(*m_pSuite);
+    std::copy_n(members.begin(), std::min(members.size(), m_astrSuiteMembers.size()), m_astrSuiteMembers.begin());
     m_bFilling = true;
-    for (int slot = 1; slot <= list.GetCount(); ++slot) {
-        const CAppDef& record = *list.GetAt(slot);
-        if (std::find(m_astrSuiteMembers.begin(), m_astrSuiteMembers.end(), record.m_strCode) ==
-                m_astrSuiteMembers.end() ||
-            record.m_strCode.empty())
-            continue;
-        const QList<QListWidgetItem*> found = m_lstApps->findItems(ToQString(record.m_strName), Qt::MatchFixedString);
-        for (QListWidgetItem* member : found) {
-            if (member == item)
-                continue;
-            member->setCheckState(isChecked ? Qt::Checked : Qt::Unchecked);
-            member->setFlags(isChecked ? member->flags() & ~Qt::ItemIsEnabled : member->flags() | Qt::ItemIsEnabled);
-            break;
-        }
+    for (const size_t row : SuiteMemberEntries(list, *m_pSuite, ListedNames(), static_cast<size_t>(m_lstApps->row(item)))) {
+        QListWidgetItem* member = m_lstApps->item(static_cast<int>(row));
+        member->setCheckState(isChecked ? Qt::Checked : Qt::Unchecked);
+        member->setFlags(isChecked ? member->flags() & ~Qt::ItemIsEnabled : member->flags() | Qt::ItemIsEnabled);
     }
     m_bFilling = false;
     const int nowChecked = CountChecked();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <tuple>
 
@@ -264,6 +265,26 @@ TEST_F(ServerGroupListTest, NameLongerThan255CharactersIsRefused)
                                        "\n\nThe server groups were not saved."});
 }
 
+// A value with a line break has no line of its own in the file: its section would be missing
+// while "Groups" counts it.
+TEST_F(ServerGroupListTest, GroupWithALineBreakIsRefusedWhole)
+{
+    groups.Load(kIni, lastSelected);
+    ASSERT_TRUE(groups.Save(kIni, ""));
+    const std::string before = ReadIni();
+    for (const char* text : {"Paths,F:\\A\nB", "Paths,F:\\A\rB", "A\nB,F:\\PLD"}) {
+        SCOPED_TRACE(text);
+        CServerGroup* group = groups.Add(text);
+        EXPECT_FALSE(groups.Save(kIni, ""));
+        EXPECT_EQ(ReadIni(), before);
+        EXPECT_EQ(platform.Prompts().Texts().back(),
+                  "The server group \"" + group->m_strName +
+                      "\" has a line break in its name or in a server path, which the configuration file cannot "
+                      "keep.\n\nThe server groups were not saved.");
+        groups.Remove(group);
+    }
+}
+
 TEST_F(ServerGroupListTest, SectionCutByTheBufferLosesNoServerHalfWay)
 {
     std::string text = "[Server Groups]\r\nGroups=1\r\n[ServerGroup1]\r\nName=Huge\r\nCount=3000\r\n";
@@ -350,6 +371,17 @@ TEST_F(ServerGroupListTest, FailedWriteIsReported)
     EXPECT_TRUE(platform.Prompts().Messages().empty());
     platform.ProfileEngine().ForgetAll();
     EXPECT_EQ(platform.Ini().GetSectionNames(kIni), std::vector<std::string>{});
+}
+
+TEST_F(ServerGroupListTest, AFileThatRefusesTheWritesIsNotReportedSaved)
+{
+    const std::filesystem::path ini = root.Path() / "f" / "PLD" / "SYSTEM" / "PLD.INI";
+    std::filesystem::create_directory(ini);
+    groups.Load(kIni, lastSelected);
+    groups.Add("Sales,F:\\PLD");
+    EXPECT_FALSE(groups.Save(kIni, "Sales"));
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
+    EXPECT_TRUE(std::filesystem::is_empty(ini));
 }
 
 TEST_F(ServerGroupListTest, AddFindRemoveAndClear)

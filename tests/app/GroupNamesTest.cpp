@@ -19,6 +19,7 @@ TEST(GroupNamesTest, TypedNamesAreCheckedInOrder)
     groups.Add("Sales");
     groups.Add(""); // a nameless group, as a damaged file may give
 
+    const char* kControl = "A server group name cannot contain control characters, such as a line break or a tab.";
     struct Case {
         std::string name;
         GroupNameVerdict verdict;
@@ -31,6 +32,12 @@ TEST(GroupNamesTest, TypedNamesAreCheckedInOrder)
         {std::string(65, 'M'), GroupNameVerdict::TooLong, "A server group name can have at most 64 characters."},
         {"a,b", GroupNameVerdict::HasComma, "\",\" cannot be used in the server group name."},
         {"Sales,", GroupNameVerdict::HasComma, "\",\" cannot be used in the server group name."},
+        {"A\nB", GroupNameVerdict::HasControl, kControl},
+        {"Tab\t", GroupNameVerdict::HasControl, kControl},
+        {"\x1B[2J", GroupNameVerdict::HasControl, kControl},
+        {"Del\x7F", GroupNameVerdict::HasControl, kControl},
+        {"C1 \x81", GroupNameVerdict::HasControl, kControl}, // a byte without a character of its own
+        {"Caf\xE9 \x80", GroupNameVerdict::Accepted, nullptr},
         {"SALES", GroupNameVerdict::InUse, "The name \"SALES\" is already in use."},
         {"<temporary group>", GroupNameVerdict::InUse, "The name \"<temporary group>\" is already in use."},
     };

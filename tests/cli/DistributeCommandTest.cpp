@@ -112,11 +112,14 @@ TEST_F(DistributeCommandTest, DistributesTheChosenDefinitionsAndRecordsTheSessio
               0)
         << err.str();
 
+    // The suite goes with its members, Calc among them.
     const std::string tree = "East (F:\\T1)\n"
                              "  Editor - 3 licenses\n"
+                             "  Calc - 3 licenses\n"
                              "  Office - 3 licenses\n"
                              "<no location name defined> (F:\\T2)\n"
                              "  Editor - 3 licenses\n"
+                             "  Calc - 3 licenses\n"
                              "  Office - 3 licenses\n";
     EXPECT_EQ(out.str(), tree);
     EXPECT_EQ(err.str(), "");
@@ -125,15 +128,17 @@ TEST_F(DistributeCommandTest, DistributesTheChosenDefinitionsAndRecordsTheSessio
     const std::string second = "\rpldadd-cli: 1 of 2 servers done, now F:\\T2";
     EXPECT_EQ(messages.str(), first + second + "\r" + std::string(second.size() - 1, ' ') + "\r");
     EXPECT_EQ(Line("F:\\T1", 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
-    EXPECT_EQ(Line("F:\\T1", 2), SiteBuilder::SuiteLine("Office", "OFFICE", {"EDIT", "CALC"}));
+    EXPECT_EQ(Line("F:\\T1", 2), SiteBuilder::ProgramLine("Calc", "CALC"));
+    EXPECT_EQ(Line("F:\\T1", 3), SiteBuilder::SuiteLine("Office", "OFFICE", {"EDIT", "CALC"}));
     EXPECT_EQ(Line("F:\\T2", 1), SiteBuilder::ProgramLine("Editor", "EDIT"));
-    EXPECT_EQ(Line("F:\\T2", 3), "");
+    EXPECT_EQ(Line("F:\\T2", 3), SiteBuilder::SuiteLine("Office", "OFFICE", {"EDIT", "CALC"}));
+    EXPECT_EQ(Line("F:\\T2", 4), "");
     EXPECT_EQ(site.Read("T2/EDIT.LIC").substr(0, 6), std::string("\x03\x00\x03\x00\x22\x01", 6));
-    // Identifiers are stamped once and written back to the source by slot; Calc stays local.
+    // Identifiers are stamped once and written back to the source by slot.
     EXPECT_EQ(Line("F:\\T2", 1, "E"), "S1 (F:\\SRC) - 00001");
     EXPECT_EQ(Line("F:\\SRC", 1, "E"), "S1 (F:\\SRC) - 00001");
-    EXPECT_EQ(Line("F:\\SRC", 2, "E"), "");
-    EXPECT_EQ(Line("F:\\SRC", 3, "E"), "S1 (F:\\SRC) - 00002");
+    EXPECT_EQ(Line("F:\\SRC", 2, "E"), "S1 (F:\\SRC) - 00002");
+    EXPECT_EQ(Line("F:\\SRC", 3, "E"), "S1 (F:\\SRC) - 00003");
 
     const std::string sessions = site.Read("HOME/SYSTEM/SESSIONS.DAT");
     EXPECT_EQ(sessions.substr(0, 24), "\t1998/07/04 - 10:30:15\r\n");
@@ -144,9 +149,11 @@ TEST_F(DistributeCommandTest, DistributesTheChosenDefinitionsAndRecordsTheSessio
     EXPECT_EQ(site.Read("HOME/SYSTEM/SESSION.TXT"), "PLDADD session processed 1998/07/04 at 10:30:15\r\n"
                                                     "\r\nEast (F:\\T1)\r\n"
                                                     "  Editor - 3 licenses\r\n"
+                                                    "  Calc - 3 licenses\r\n"
                                                     "  Office - 3 licenses\r\n"
                                                     "\r\n<no location name defined> (F:\\T2)\r\n"
                                                     "  Editor - 3 licenses\r\n"
+                                                    "  Calc - 3 licenses\r\n"
                                                     "  Office - 3 licenses\r\n");
     // A preference given for one run is not stored.
     EXPECT_EQ(site.Read("HOME/SYSTEM/PLD.INI"), homeIni);
@@ -488,8 +495,12 @@ TEST_F(DistributeCommandTest, TheJsonOfARunNamesEveryServerAndDefinition)
         << err.str();
     EXPECT_EQ(out.str(), "{\"dryRun\": false, \"servers\": [{\"path\": \"F:\\\\T\", \"location\": "
                          "\"<no location name defined>\", \"version\": \"2.9\", \"status\": \"written\", "
-                         "\"definitions\": [{\"name\": \"Office\", \"type\": \"S\", \"outcome\": \"new\", "
-                         "\"number\": 1, \"code\": \"OFFICE\", \"codeChanged\": false, \"backup\": false, "
+                         "\"definitions\": [{\"name\": \"Editor\", \"type\": \"P\", \"outcome\": \"new\", "
+                         "\"number\": 1, \"code\": \"EDIT\", \"codeChanged\": false, \"backup\": false, "
+                         "\"licenses\": 3}, {\"name\": \"Calc\", \"type\": \"P\", \"outcome\": \"new\", "
+                         "\"number\": 2, \"code\": \"CALC\", \"codeChanged\": false, \"backup\": false, "
+                         "\"licenses\": 3}, {\"name\": \"Office\", \"type\": \"S\", \"outcome\": \"new\", "
+                         "\"number\": 3, \"code\": \"OFFICE\", \"codeChanged\": false, \"backup\": false, "
                          "\"licenses\": 3}], \"errors\": []}]}\n");
 }
 

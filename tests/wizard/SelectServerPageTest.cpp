@@ -313,6 +313,29 @@ private slots:
         QCOMPARE(wizard.sheet.State().m_bModified, 0);
     }
 
+    // A line break would leave the group's section unwritten, another control character would
+    // reach every terminal that shows the name.
+    void NamesWithControlCharactersAreAskedForAgain()
+    {
+        Site site;
+        test::TestApp app(site.Drives());
+        Wizard wizard(app, site, ThreeGroups);
+        const std::string refused = "A server group name cannot contain control characters, such as a line break or "
+                                    "a tab.";
+        std::vector<NameDialogSeen> seen;
+        AnswerNameDialogs({"A\nB", "Tab\there", "West"}, seen);
+        QTest::mouseClick(wizard.page->NewButton(), Qt::LeftButton);
+        QCOMPARE(app.Prompts().Texts(), (std::vector<std::string>{refused, refused}));
+        QCOMPARE(seen.size(), size_t(3));
+        QCOMPARE(seen[1].text, QString("A\nB")); // back for correction
+        QCOMPARE(wizard.GroupEntries().last(), QString("West"));
+
+        AnswerNameDialogs({"X\x1B[2J", "Esc"}, seen);
+        QTest::mouseClick(wizard.page->RenameButton(), Qt::LeftButton);
+        QCOMPARE(app.Prompts().Texts(), (std::vector<std::string>{refused, refused, refused}));
+        QCOMPARE(wizard.GroupEntries(), (QStringList{"<Temporary Group>", "Sales", "North", "South", "Esc"}));
+    }
+
     void RenameKeepsTheEntrySelected()
     {
         Site site;

@@ -310,12 +310,23 @@ TEST_F(FileSafetyEndToEndTest, NoFifoOrDeviceWhereAServerFileIsExpectedHoldsARun
     const std::vector<std::string> refresh = {"list", "--autodisc", "F:\\SRC", "--refresh"};
     const std::string versionRefused = "error: Cannot process version  Pellucidor servers.";
     const std::string noTable = "Could not open the pre-defined database.";
+    // A source that cannot be read is said to be so, not shown as one without definitions.
+    const std::vector<std::string> listSource = {"list", "--server", "F:\\SRC"};
+    const std::string sourceApps = "pldadd-cli: Cannot read F:\\SRC\\SYSTEM\\PLDAPPS.INI (no permission, or it is not a file)";
     const Case cases[] = {
         {"PLD.INI as a FIFO", "T/SYSTEM/PLD.INI", Impostor::Fifo, distribute, 2, versionRefused},
         {"PLD.INI as an endless device", "T/SYSTEM/PLD.INI", Impostor::EndlessDevice, distribute, 2, versionRefused},
         {"PLD.INI beyond its size limit", "T/SYSTEM/PLD.INI", Impostor::Oversized, distribute, 2, versionRefused},
         {"PLDAPPS.INI as a FIFO", "T/SYSTEM/PLDAPPS.INI", Impostor::Fifo, distribute, 2,
          "error: Cannot read F:\\T\\SYSTEM\\PLDAPPS.INI (no permission, or it is not a file)"},
+        {"the source's PLDAPPS.INI as a FIFO, listed", "SRC/SYSTEM/PLDAPPS.INI", Impostor::Fifo, listSource, 1,
+         sourceApps},
+        {"the source's PLDAPPS.INI beyond its size limit, listed", "SRC/SYSTEM/PLDAPPS.INI", Impostor::Oversized,
+         listSource, 1, sourceApps},
+        {"the source's PLD.INI beyond its size limit, listed", "SRC/SYSTEM/PLD.INI", Impostor::Oversized, listSource,
+         1, "pldadd-cli: Cannot read F:\\SRC\\SYSTEM\\PLD.INI (no permission, or it is not a file)"},
+        {"the source's PLDAPPS.INI as a FIFO, distributed", "SRC/SYSTEM/PLDAPPS.INI", Impostor::Fifo, distribute, 1,
+         sourceApps},
         {"a licence file as a FIFO", "T/EDIT.LIC", Impostor::Fifo, distribute, 2,
          "The licence or queue file of Editor on F:\\T could not be written"},
         {"a log as a FIFO", "SRC/LOGS/B.DEF", Impostor::Fifo, refresh, 0, "Acme Write[WRITE.EXE]"},
