@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Machine.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/Text.h"
 
@@ -75,47 +76,15 @@ constexpr std::size_t kMostFieldBytes = 100;
 
 std::string HostName()
 {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return "unknown";
-    return name;
+    const std::string name = MachineName();
+    return name.empty() ? "unknown" : name;
 }
 
-// The start of a process in clock ticks since boot (field 22 of /proc/PID/stat), 0 when unknown.
-unsigned long long ProcessStart(long process)
-{
-    const std::string path = "/proc/" + std::to_string(process) + "/stat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char buffer[1024];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (got <= 0)
-        return 0;
-    const std::string_view text(buffer, static_cast<std::size_t>(got));
-    // The command name in parentheses may hold blanks: fields are counted after its end.
-    std::size_t at = text.rfind(')');
-    if (at == std::string_view::npos)
-        return 0;
-    for (int field = 2; field < 22; ++field) {
-        at = text.find(' ', at + 1);
-        if (at == std::string_view::npos)
-            return 0;
-    }
-    unsigned long long start = 0;
-    for (std::size_t i = at + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        start = start * 10 + static_cast<unsigned>(text[i] - '0');
-    return start;
-}
-
+// A process of this machine that still runs and, where its start was recorded, is the one
+// that started then rather than a later one given the same id.
 bool ProcessRuns(long process, unsigned long long recordedStart)
 {
-    if (process <= 0 || process > 0x3fffffff)
-        return false;
-    if (::kill(static_cast<pid_t>(process), 0) != 0 && errno != EPERM)
-        return false;
-    return recordedStart == 0 || ProcessStart(process) == recordedStart;
+    return pld::ProcessRuns(process) && (recordedStart == 0 || ProcessStartTime(process) == recordedStart);
 }
 
 // A field of a lock file as it may be shown and recorded: cut short, control characters
@@ -378,7 +347,7 @@ LockFile::Result LockFile::Make(const std::filesystem::path& path, std::shared_p
 {
     const LockHolder self{HostName(), static_cast<long>(::getpid()), m_started};
     auto file = std::make_shared<OwnLockFile>();
-    file->lines = LockFileText(self, ProcessStart(self.process));
+    file->lines = LockFileText(self, ProcessStartTime(self.process));
     HeldLocks& held = Held();
     Result result = Result::Unlockable;
     if (held.LinksRefusedOn(m_folderDevice)) {

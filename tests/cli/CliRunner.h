@@ -86,24 +86,6 @@ void KillCli(const CliProcess& process);
 // The libraries to preload into pldadd-cli for `library` (a test's stand-in for some system
 // calls): the sanitizer runtime this program was linked with, when it was linked with one as a
 // library, since it insists on coming first; then `library`, which is built without sanitizers
-// and so needs nothing of its own.
-inline std::string PreloadList(const std::string& library)
-{
-    std::string runtime;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* found) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/libasan.so") != std::string::npos)
-                *static_cast<std::string*>(found) = name;
-            return 0;
-        },
-        &runtime);
-    return (runtime.empty() ? "" : runtime + " ") + library;
-}
-
-// The libraries to preload into pldadd-cli for `library` (a test's stand-in for some system
-// calls): the sanitizer runtime this program was linked with, when it was linked with one as a
-// library, since it insists on coming first; then `library`, which is built without sanitizers
 // and so needs nothing of its own. Preloading is the Linux loader's.
 std::string PreloadList(const std::string& library);
 

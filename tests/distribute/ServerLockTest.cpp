@@ -30,27 +30,6 @@ std::string ThisHost()
     return MachineName();
 }
 
-// A process that stays alive, as another administrator's run would, until the test ends.
-class LiveProcess {
-public:
-    LiveProcess() : m_pid(::fork())
-    {
-        if (m_pid == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-    }
-    ~LiveProcess()
-    {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    long Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid;
-};
-
 void SetFileAge(const std::filesystem::path& file, std::chrono::minutes age)
 {
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
@@ -146,7 +125,7 @@ TEST_F(ServerLockTest, ABusyIdentifierCounterKeepsTheServerUnwritten)
 TEST_F(ServerLockTest, ARunWaitingForAServerHoldsNoServerItHasOnlyReadAhead)
 {
     LiveProcess other;
-    site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Pid(), "t"}, 0));
+    site.Write("BUSY/SYSTEM/PLDADD.LCK", LockFileText({ThisHost(), other.Id(), "t"}, 0));
     int waits = 0;
     int waitsHoldingFree = 0;
     platform.Clock().OnSleep([&] {
@@ -243,11 +222,11 @@ TEST_F(ServerLockTest, WhatAnotherRunWroteInItsLockReachesTheResultsWithItsContr
     LiveProcess other;
     using namespace std::string_literals;
     site.Write("BUSY/SYSTEM/PLDADD.LCK",
-               LockFileText({ThisHost(), other.Pid(), "1999\rE;forged\x1b[2J\x07\0!"s}, 0));
+               LockFileText({ThisHost(), other.Id(), "1999\rE;forged\x1b[2J\x07\0!"s}, 0));
     Run({"F:\\BUSY"});
 
     const std::string holder = "another distribution (computer " + ThisHost() + ", process " +
-                               std::to_string(other.Pid()) + ", started 1999\\x0DE;forged\\x1B[2J\\x07\\x00!)";
+                               std::to_string(other.Id()) + ", started 1999\\x0DE;forged\\x1B[2J\\x07\\x00!)";
     EXPECT_EQ(sink.StatusTexts().at(1), "Waiting for F:\\BUSY: " + holder + " is working on it.");
     EXPECT_EQ(sink.ResultLines().at(1), "E;F:\\BUSY is busy: " + holder +
                                             " kept its lock file SYSTEM\\PLDADD.LCK for 30 seconds. Nothing was "
