@@ -484,8 +484,10 @@ TEST_F(DistributeCommandTest, AStoppedDryRunPlansTheServerUnderWayAndNoOther)
               std::string::npos)
         << out.str();
     EXPECT_EQ(test::SiteSnapshot(site.Root()), before);
-    // Ctrl+C does what it did before once the run is over.
-    EXPECT_EQ(test::InterruptHandler(), interruptBefore);
+    // A stopped run leaves Ctrl+C ignored, so that the rest of a burst cannot end the program
+    // by the signal after its results are written.
+    if (interruptBefore)
+        EXPECT_EQ(test::InterruptHandler(), reinterpret_cast<std::uintptr_t>(SIG_IGN));
 }
 
 TEST_F(DistributeCommandTest, TheJsonOfARunNamesEveryServerAndDefinition)

@@ -141,7 +141,7 @@ TEST_F(ServerLockTest, ARunWaitingForAServerHoldsNoServerItHasOnlyReadAhead)
     EXPECT_EQ(waitsHoldingFree, 0) << "FREE was held, read ahead, while BUSY was waited for";
     EXPECT_EQ(outcomes.at(0).status, ServerStatus::Busy);
     EXPECT_EQ(outcomes.at(1).status, ServerStatus::Written);
-    EXPECT_NE(DefinitionLine("F:\\FREE", 2), "");
+    EXPECT_NE(DefinitionLine("F:\\FREE", 1), "");
     EXPECT_FALSE(site.Exists("FREE/SYSTEM/PLDADD.LCK"));
 }
 
@@ -213,8 +213,8 @@ TEST_F(ServerLockTest, ALinkInTheLockFilesPlaceRefusesItsServerAtOnceAndStays)
                                         "link, which is never removed. Nothing was written to it.",
                                         "V;<no location name defined> (F:\\FREE)", "P;Writer - 2 licenses"}));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(DefinitionLine("F:\\BUSY", 2), "");
-    EXPECT_NE(DefinitionLine("F:\\FREE", 2), "");
+    EXPECT_EQ(DefinitionLine("F:\\BUSY", 1), "");
+    EXPECT_NE(DefinitionLine("F:\\FREE", 1), "");
 }
 
 TEST_F(ServerLockTest, WhatAnotherRunWroteInItsLockReachesTheResultsWithItsControlCharactersShown)
