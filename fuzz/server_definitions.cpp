@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count < 0 || count > pld::CAppDefList::m_nMaxApps)
         std::abort();
 
-    // A distribution sees the definitions the wizard showed, the same names and codes.
+    // A distribution sees the definitions the wizard showed, the same names and codes, cut as
+    // every definition is cut to what its readers take back.
     const pld::ServerSnapshot snapshot = pld::ReadServerSnapshot(platform, site.Server());
     if (!snapshot.reachable || !snapshot.unreadable.empty() || snapshot.mainLines.size() != static_cast<std::size_t>(count))
         std::abort();
@@ -98,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string line = snapshot.mainLines[number - 1];
         const std::string type = pld::NextToken(line, ";");
         if ((type == "P" || type == "S") &&
-            (record.m_strName != pld::BlankUnwritable(list.m_astrServerNames[number - 1]) ||
-             record.m_strCode != pld::BlankUnwritable(list.m_astrServerCodes[number - 1])))
+            (record.m_strName != pld::BlankUnwritable(list.m_astrServerNames[number - 1], pld::kMostNameLength) ||
+             record.m_strCode != pld::BlankUnwritable(list.m_astrServerCodes[number - 1], pld::kMostValueLength)))
             std::abort();
     }
 
